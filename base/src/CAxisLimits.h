@@ -12,6 +12,9 @@
 class CAxisLimits
 {
 public:
+    // The largest acceleration (and deceleration) in internal units.
+    static constexpr std::uint32_t ACCELERATION_MAXIMUM = 0x40000000U;
+
     CAxisLimits();
     virtual ~CAxisLimits();
 

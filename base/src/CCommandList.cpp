@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr const char* COMMAND_LIST_LOG_PATH = "base/src/CCommandList";
-
 // Keywords that keep a fixed id when registered with the automatic marker.
 // Sorted by name once at start-up.
 struct FixedIdEntry
@@ -244,7 +242,7 @@ std::uint16_t CCommandList::AssignAutomaticId(CCommand* command)
 void CCommandList::InsertCommand(std::uint16_t id, CCommand* command)
 {
     if (id >= ID_COUNT || command == nullptr) {
-        VRX_LOG(COMMAND_LIST_LOG_PATH, Log::Thread, Log::Error, "Invalid parameters to RegisterCommand()");
+        VRX_LOG(CCommandList::ASSERT_PATH, Log::Thread, Log::Error, "Invalid parameters to RegisterCommand()");
         return;
     }
     if (command->GetDataType() == 0) {
@@ -304,7 +302,7 @@ void CCommandList::ValidateCommand(CCommand* command) const
         throw std::runtime_error(ERR_UNLISTED_NV);
     }
     if (command->IsRecordable() && command->GetDataType() == 0) {
-        VRX_LOG(COMMAND_LIST_LOG_PATH, Log::Thread, Log::Error, "Command, recordable, but no data type: %s", name.c_str());
+        VRX_LOG(CCommandList::ASSERT_PATH, Log::Thread, Log::Error, "Command, recordable, but no data type: %s", name.c_str());
         throw std::runtime_error(ERR_RECORDABLE_NO_TYPE);
     }
     if ((flags & ATT_FLOAT) != 0 && fieldbus == FieldbusDataType::Integer) {

@@ -82,7 +82,7 @@ void CFlashFaultManager::LoadHistory()
         return;
     }
     const auto sector_count = static_cast<std::uint32_t>(sectors.Size());
-    std::uint32_t sector = GetWritePosition() != 0 ? GetWritePosition() / SECTOR_BYTES + 1 : 0;
+    std::uint32_t sector = GetWritePosition() != 0 ? GetWritePosition() / IBlockDevice::SECTOR_SIZE + 1 : 0;
     for (std::uint32_t visited = 0; visited < sector_count; ++visited, ++sector) {
         if (sector >= sector_count) {
             sector = 0;

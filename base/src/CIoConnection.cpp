@@ -13,7 +13,6 @@
 #include "IAxisManager.h"
 
 namespace {
-constexpr std::uint8_t IO_CONNECTION_DIO_SOURCE_OFFSET = 100;
 constexpr std::uint8_t DIO_SOURCE_RANGE = 50;
 constexpr std::uint16_t REASON_NOT_INPUT = 3;
 constexpr std::uint16_t REASON_NOT_GPIO = 4;
@@ -58,7 +57,7 @@ EStatus CIoConnection::SetSource(SourceSelection& selection, std::uint8_t value)
     if (selection.manager == nullptr) {
         return CmdStatus::InvalidData;
     }
-    const auto dio = static_cast<std::uint8_t>(value - IO_CONNECTION_DIO_SOURCE_OFFSET);
+    const auto dio = static_cast<std::uint8_t>(value - CDigitalIoManager::DIO_SOURCE_OFFSET);
     CDigitalIo* channel = dio <= DIO_SOURCE_RANGE ? FindChannel(selection.manager->GetDios(), dio)
                                                   : FindChannel(selection.manager->GetInputs(), value);
     if (channel == nullptr) {

@@ -65,6 +65,8 @@ public:
     static constexpr std::uint16_t ID_PHSADVK1 = 610;
     static constexpr std::uint16_t ID_PHSADVK2 = 611;
     static constexpr std::uint16_t ID_FIELDWEAKENING = 614;
+    // Command id of AXIS#.MOTOR.DISAUTOSET.
+    static constexpr std::uint16_t ID_DISAUTOSET = 606;
 
     // MOTOR.TYPE: rotary and linear permanent-magnet motors, induction motors
     // in open and closed loop, interior permanent magnets, and a rotary

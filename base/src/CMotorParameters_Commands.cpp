@@ -159,7 +159,7 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
     list.RegisterCommand(autoset);
 
     auto* disautoset = new CReadWriteArrayCommand<bool>(
-        606, "AXIS#.MOTOR.DISAUTOSET", n, false, 0, DISAUTOSET_LAST, ATT_NV, 0, FieldbusDataType::Integer,
+        ID_DISAUTOSET, "AXIS#.MOTOR.DISAUTOSET", n, false, 0, DISAUTOSET_LAST, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdArrayDataReturnType<CMotorParameters, bool>>(
             this, [](CMotorParameters* m, std::uint16_t index) { return m->GetDisAutoSet(index); }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<CMotorParameters, bool>>(

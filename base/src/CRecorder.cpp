@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr char DIGITS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
 constexpr std::size_t MAX_WORDS = 10;
 
 std::vector<std::string> Split(const std::string& text, char separator, std::size_t most)
@@ -83,7 +82,7 @@ void PutCompact(std::uint64_t n, CCharBuf& out)
     char text[11];
     std::size_t count = 0;
     while (n != 0) {
-        text[count++] = DIGITS[n & 0x3FU];
+        text[count++] = CCharBuf::COMPACT_DIGITS[n & 0x3FU];
         n >>= 6;
     }
     if (count != 0) {

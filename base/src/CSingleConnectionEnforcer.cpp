@@ -12,7 +12,6 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* SINGLE_CONNECTION_ENFORCER_SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
 }  // namespace
 
 void CSingleConnectionEnforcer::RegisterCommands(CCommandList& command_list)
@@ -58,7 +57,7 @@ void CSingleConnectionEnforcer::Release(std::uint8_t requester)
         }
         owner = m_owner;
     }
-    VRX_LOG(SINGLE_CONNECTION_ENFORCER_SOURCE_PATH, Log::Thread, Log::Warning, "Owner [%d] not the same as requester [%d]", owner, requester);
+    VRX_LOG(CSingleConnectionEnforcer::SOURCE_PATH, Log::Thread, Log::Warning, "Owner [%d] not the same as requester [%d]", owner, requester);
 }
 
 void CSingleConnectionEnforcer::SetAllowedProtocol(std::uint8_t value)

@@ -13,6 +13,7 @@ class CCommandList;
 class CSingleConnectionEnforcer
 {
 public:
+    static constexpr const char* SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
     static constexpr std::uint16_t ID_PROTOCOL = 564;
     static constexpr std::uint16_t ID_OWNER = 563;
 

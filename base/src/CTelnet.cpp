@@ -26,7 +26,6 @@
 namespace {
 
 constexpr const char* TELNET_SOURCE_PATH = "base/src/CTelnet";
-constexpr const char* ENFORCER_SOURCE_PATH = "base/src/CSingleConnectionEnforcer";
 constexpr std::int32_t SERVER_PRIORITY = 5;
 constexpr std::int32_t WORKER_PRIORITY = 6;
 constexpr int LISTEN_BACKLOG = 1;
@@ -254,7 +253,7 @@ bool CTelnet::RefuseConnection(const void* peer, std::uint32_t peer_length, bool
     }
     const std::uint8_t allowed = m_enforcer.GetAllowedProtocol();
     if (allowed != 0 && allowed != 1) {
-        VRX_LOG(ENFORCER_SOURCE_PATH, Log::Thread, Log::Info, "Attempting to use Telnet, when AllowedProtocol is [%u]",
+        VRX_LOG(CSingleConnectionEnforcer::SOURCE_PATH, Log::Thread, Log::Info, "Attempting to use Telnet, when AllowedProtocol is [%u]",
                 static_cast<unsigned>(allowed));
         return true;
     }

@@ -17,6 +17,9 @@ class IPositionFeedback;
 class IAxis
 {
 public:
+    // Command id of AXIS#.DISTO, the disable timeout the axis registers.
+    static constexpr std::uint16_t ID_DISABLE_TIMEOUT = 1300;
+
     virtual ~IAxis() = default;
     virtual EStatus SetIlFeedback(IPositionFeedback* feedback) = 0;
     virtual void SetPlFeedback(IPositionFeedback* feedback) = 0;

@@ -16,6 +16,7 @@
 #include "CActionCommand.h"
 #include "CCrc32.h"
 #include "CFlashDriver.h"
+#include "CI00Decoder.h"
 #include "CImageLoader.h"
 #include "CStatusMessage.h"
 #include "IFile.h"
@@ -846,7 +847,7 @@ EStatus SDCardManager::Backup::Open()
         SetStatusError("Can't Open SD backup file.", result);
         return result;
     }
-    meta = manager.m_flash != nullptr ? IFileFactory::CreateFile(*manager.m_flash, META_FILE) : nullptr;
+    meta = manager.m_flash != nullptr ? IFileFactory::CreateFile(*manager.m_flash, CI00Decoder::META_FILE) : nullptr;
     if (!meta) {
         return CmdStatus::NotEnoughMemory;
     }

@@ -71,10 +71,9 @@ public:
     static constexpr const char* DRIVE_INFO_FILE = "drv_info.txt";
     static constexpr const char* TEMPORARY_SUFFIX = "~";
     static constexpr const char* FIRMWARE_SUFFIX = ".i00s";
-    // The backup's temporary file in the firmware folder, the meta file in
-    // flash and the host file that the firmware load fills.
+    // The backup's temporary file in the firmware folder and the host file
+    // that the firmware load fills.
     static constexpr const char* BACKUP_TEMPORARY_FILE = "FW.i00s~";
-    static constexpr const char* META_FILE = "FwImageMetaInfo";
     static constexpr const char* FW_SD_UPDATE_FILE = "fw_sd_update";
     static constexpr const char* TEXT_BACKUP_USAGE = "Usage: SD.BACKUP [-n]. '-n' implies no-overwrite\r\n";
     static constexpr const char* TEXT_LOADFW_USAGE = "Usage: SD.LOADFW [-d <drive-name> | -f <fw-image-name> ]\r\n";

@@ -8,6 +8,8 @@
 
 #include "CAnalogIoManager.h"
 #include "CControlFactoryParams.h"
+#include "CHwInterface.h"
+#include "CSystemInfo.h"
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CDiagnostics.h"
@@ -111,7 +113,6 @@ constexpr std::uint16_t SDO_KEYWORD_IDS[] = {459, 460, 461};
 constexpr std::uint32_t SECOND_WATCHDOG_RELOAD = 11;
 constexpr std::uint8_t SECOND_WATCHDOG_ID = 4;
 
-constexpr const char* DIAGNOSTICS_PATH = "platform/zynq/zynq_lib/src/CDiagnostics";
 
 }  // namespace
 
@@ -233,13 +234,12 @@ void CCore::ReadHousekeeping()
 {
     // The control board FPGA's housekeeping registers 0, 6 and 4; the copies
     // hold them in the order 6, 0, 4.
-    constexpr const char* HW_INTERFACE_PATH = "platform/zynq/zynq_lib/src/CHwInterface";
     CFpgaControlModule& window = m_hw_interface.GetHousekeepingWindow();
     const std::pair<std::uint32_t, std::size_t> reads[] = {{0, 1}, {6, 0}, {4, 2}};
     for (const auto& [offset, copy] : reads) {
         std::uint16_t value = 0;
         if (window.Read16(offset, value) != STATUS_SUCCESS) {
-            VRX_LOG(HW_INTERFACE_PATH, Log::Thread, Log::Error, "Control board FPGA housekeeping read failed.");
+            VRX_LOG(CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Control board FPGA housekeeping read failed.");
             continue;
         }
         m_hw_interface.m_housekeeping_copies[copy] = value;
@@ -251,7 +251,7 @@ void CCore::CreateDiagnosticsAndFlashLog()
     CFlashDriver* flash = m_hw_interface.GetFlashDriver();
     m_diagnostics = std::make_unique<CDiagnostics>(flash);
     if (m_hw_interface.InitializeQSpi() != STATUS_SUCCESS) {
-        VRX_LOG(DIAGNOSTICS_PATH, Log::Thread, Log::Boot, "Qspi initialization failed");
+        VRX_LOG(CDiagnostics::SOURCE_PATH, Log::Thread, Log::Boot, "Qspi initialization failed");
     }
     CDiagnostics::SetGlobal(m_diagnostics.get());
     if (flash == nullptr) {
@@ -807,7 +807,6 @@ bool CCore::CheckFpgaVersion()
 bool CCore::CheckPackageFpgaVersion(const CPackageDirectory& package, CHwInterface& hw)
 {
     constexpr const char* FPGA_ENTRY = "FpgaCtrlOperational";
-    constexpr const char* SYSTEM_INFO_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
     constexpr std::uint32_t SYSTEM_INFO_LINE = 699;
     constexpr std::uint32_t CORE_LINE = 1449;
     constexpr std::uint32_t PACKAGE_FPGA_DIFFERS = 0x4;
@@ -823,7 +822,7 @@ bool CCore::CheckPackageFpgaVersion(const CPackageDirectory& package, CHwInterfa
     if (std::strncmp(version, info.GetControlFpgaVersion(), CSystemInfo::TEXT_SIZE) != 0) {
         hw.SetHardwareStatusFlags(PACKAGE_FPGA_DIFFERS);
     }
-    VRX_LOG_AT(SYSTEM_INFO_LINE, SYSTEM_INFO_PATH, Log::Thread, Log::Info,
+    VRX_LOG_AT(SYSTEM_INFO_LINE, CSystemInfo::SOURCE_PATH, Log::Thread, Log::Info,
                "CB FPGA version[%s] FwPackage FPGA Version[%s]", info.GetControlFpgaVersion(), version);
     return true;
 }

@@ -30,6 +30,7 @@
 #include "FlashDataStorage.h"
 #include "HwInterfaceBits.h"
 #include "Log.h"
+#include "Utilities.h"
 
 namespace {
 
@@ -267,14 +268,11 @@ EStatus CCore::PrintDriveInfo(CCharBuf& output)
 
     output << "\r\nTCP/IP\r\n";
     const std::uint64_t mac = m_tcp_ip ? m_tcp_ip->GetMacAddress() : 0;
-    char mac_text[18];
-    std::snprintf(mac_text, sizeof(mac_text), "%02X-%02X-%02X-%02X-%02X-%02X", static_cast<unsigned>((mac >> 40) & 0xFF),
-                  static_cast<unsigned>((mac >> 32) & 0xFF), static_cast<unsigned>((mac >> 24) & 0xFF),
-                  static_cast<unsigned>((mac >> 16) & 0xFF), static_cast<unsigned>((mac >> 8) & 0xFF),
-                  static_cast<unsigned>(mac & 0xFF));
-    char line[64];
-    std::snprintf(line, sizeof(line), "MAC address           : %s\r\n", mac_text);
-    output << line;
+    std::uint8_t mac_bytes[6];
+    for (std::size_t index = 0; index < sizeof(mac_bytes); ++index) {
+        mac_bytes[index] = static_cast<std::uint8_t>(mac >> (8 * (sizeof(mac_bytes) - 1 - index)));
+    }
+    output << "MAC address           : " << MacAddressToString(mac_bytes) << "\r\n";
     output << "IP Address            : " << "127.0.0.1" << "\r\n";
     output << "Subnet Mask           : " << "0.0.0.0" << "\r\n";
     output << "Default Gateway       : " << "0.0.0.0" << "\r\n";

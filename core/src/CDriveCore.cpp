@@ -4,6 +4,7 @@
 #include "CDigitalIoManager.h"
 
 #include "CFlashDriver.h"
+#include "CPositionFeedback.h"
 #include "CPositionFeedback_Commands.h"
 #include "CPwmFrequencyControl.h"
 
@@ -382,7 +383,6 @@ void CDriveCore::CreateSafetySystem()
 // for. False when the action-table model is missing or fails.
 bool CDriveCore::LoadModel(std::uint8_t factory_models)
 {
-    constexpr const char* TF_PATH = "core/src/CDriveCore";
     // The old loader goes first: its destruction empties the block tag
     // table, which the new one fills.
     m_tf_loader.reset();
@@ -408,10 +408,10 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
         delete tf_observer;
     }
     m_tf_loader->SetUp(m_tessaform);
-    VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Total Tessaform Model Memory Available (bytes) [0x%x]",
+    VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Info, "Total Tessaform Model Memory Available (bytes) [0x%x]",
             static_cast<unsigned>(TfLoader::ModelMemorySize));
     const char* action_file = TfLoader::SlotFileName(0);
-    VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Loading model [%s]", action_file);
+    VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Info, "Loading model [%s]", action_file);
     // A model comes from the firmware package when one is indexed, else
     // from the flash file system.
     CFlashDriver* flash = GetHwInterface().GetFlashDriver();
@@ -432,12 +432,12 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
         return false;
     }
     if (!present(*file)) {
-        VRX_LOG(TF_PATH, Log::Thread, Log::Error, "No Action_Table model in Flash Memory");
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, "No Action_Table model in Flash Memory");
         return false;
     }
     const EStatus status = m_tf_loader->LoadModel(*file, 0);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(TF_PATH, Log::Thread, Log::Error, "LoadModel failed [%d]", status);
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, "LoadModel failed [%d]", status);
         return false;
     }
     // Loads a factory (1-4) or user (5-8) slot when its file is there; a
@@ -452,14 +452,14 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
         if (!present(*file)) {
             return true;
         }
-        VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Loading Model [%s]", name);
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Info, "Loading Model [%s]", name);
         const EStatus result = m_tf_loader->LoadModel(*file, slot);
         if (result == STATUS_SUCCESS) {
             return true;
         }
         // A factory failure is logged before it is reported, a user failure after.
         if (factory) {
-            VRX_LOG(TF_PATH, Log::Thread, Log::Debug, "LoadModel [%s] failed [%d]", name, result);
+            VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Debug, "LoadModel [%s] failed [%d]", name, result);
         } else if (m_tessaform.Model(slot)) {
             m_tessaform.Model(slot)->m_active = 0;
         }
@@ -471,7 +471,7 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
             }
         }
         if (!factory) {
-            VRX_LOG(TF_PATH, Log::Thread, Log::Debug, "LoadModel [%s] failed [%d]", name, result);
+            VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Debug, "LoadModel [%s] failed [%d]", name, result);
         }
         return true;
     };
@@ -488,16 +488,16 @@ bool CDriveCore::LoadModel(std::uint8_t factory_models)
         }
     }
     const char* sequencer_file = TfLoader::SlotFileName(9);
-    VRX_LOG(TF_PATH, Log::Thread, Log::Info, "Loading model [%s]", sequencer_file);
+    VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Info, "Loading model [%s]", sequencer_file);
     file = create(sequencer_file);
     if (!file) {
         return false;
     }
     if (present(*file)) {
-        VRX_LOG(TF_PATH, Log::Thread, Log::Info,
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Info,
                 "Sequencer model present, but not being loaded - Feature not supported in this firmware");
     } else {
-        VRX_LOG(TF_PATH, Log::Thread, Log::Info, "No Sequencer model in Flash Memory");
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Info, "No Sequencer model in Flash Memory");
     }
     return true;
 }
@@ -614,7 +614,6 @@ void CDriveCore::InitializeSmartFeedbackAdapter()
 
 void CDriveCore::BindAdapters()
 {
-    constexpr const char* FEEDBACK_PATH = "drive/src/CPositionFeedback";
     constexpr std::int32_t LINE_NO_ADAPTER = 2214;
     constexpr std::int32_t LINE_ATTACH = 2218;
     for (const auto& channel : m_feedback_channels) {
@@ -623,7 +622,7 @@ void CDriveCore::BindAdapters()
             continue;
         }
         CSmartFeedbackAdapter* adapter = m_adapters[index].get();
-        VRX_ASSERT_AT(adapter != nullptr, FEEDBACK_PATH, LINE_NO_ADAPTER);
+        VRX_ASSERT_AT(adapter != nullptr, CPositionFeedback::SOURCE_PATH, LINE_NO_ADAPTER);
         channel->SetSmartFeedbackAdapter(adapter);
         // Runs on the thread that reconfigures the adapter.
         CPositionFeedback* feedback = channel.get();
@@ -631,7 +630,7 @@ void CDriveCore::BindAdapters()
             [feedback](CSmartFeedbackAdapter::SfaNotification value) { feedback->OnSfaNotification(value); });
         if (!adapter->GetNotifier().AppendObserver(observer)) {
             delete observer;
-            VRX_FAIL_AT(FEEDBACK_PATH, LINE_ATTACH);
+            VRX_FAIL_AT(CPositionFeedback::SOURCE_PATH, LINE_ATTACH);
         }
     }
 }

@@ -20,13 +20,12 @@
 
 bool CDriveCore::LinkModelAddresses()
 {
-    constexpr const char* TF_PATH = "core/src/CDriveCore";
     const auto linkable = [this](std::uint8_t slot) {
         const std::shared_ptr<Tessaform::CModel>& model = m_tessaform.Model(slot);
         return model && model->m_loaded != 0;
     };
     if (!m_tf_loader || !linkable(0)) {
-        VRX_LOG(TF_PATH, Log::Thread, Log::Error, "No Action Table!");
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, "No Action Table!");
         return false;
     }
     // What the drive-signal blocks bind to besides the axis records.
@@ -68,7 +67,7 @@ bool CDriveCore::LinkModelAddresses()
 
     const EStatus status = m_tf_loader->LinkModelAddresses(0);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(TF_PATH, Log::Thread, Log::Error, "LinkModelAddresses failed [%d]", status);
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, "LinkModelAddresses failed [%d]", status);
         return false;
     }
     Tessaform::RegisterModelBlockOutputKeywords(GetCommandList(), m_tessaform.Model(0));
@@ -88,7 +87,7 @@ bool CDriveCore::LinkModelAddresses()
         }
         const EStatus result = m_tf_loader->LinkModelAddresses(slot);
         if (result != STATUS_SUCCESS) {
-            VRX_LOG(TF_PATH, Log::Thread, Log::Debug, "LinkModelAddresses [%s] failed [%d]",
+            VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Debug, "LinkModelAddresses [%s] failed [%d]",
                     TfLoader::SlotFileName(slot), result);
             for (const std::uint16_t axis_index : {0, 1}) {
                 if (factory) {
@@ -109,7 +108,7 @@ bool CDriveCore::LinkModelAddresses()
         }
     }
     if (m_linked_factory_models == 0) {
-        VRX_LOG(TF_PATH, Log::Thread, Log::Error, "No Factory Model loaded!");
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, "No Factory Model loaded!");
     }
     if (!CHwInterface::IsStartupOverrideActive()) {
         for (std::uint8_t slot = 5; slot <= 8; ++slot) {
@@ -117,12 +116,12 @@ bool CDriveCore::LinkModelAddresses()
         }
     }
     if (!linkable(9)) {
-        VRX_LOG(TF_PATH, Log::Thread, Log::Info, "No Sequencer model in Flash Memory");
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Info, "No Sequencer model in Flash Memory");
         return true;
     }
     const EStatus sequencer = m_tf_loader->LinkModelAddresses(9);
     if (sequencer != STATUS_SUCCESS) {
-        VRX_LOG(TF_PATH, Log::Thread, Log::Error, "Sequencer LinkModelAddresses failed [%d]", sequencer);
+        VRX_LOG(DRIVE_CORE_PATH, Log::Thread, Log::Error, "Sequencer LinkModelAddresses failed [%d]", sequencer);
         return false;
     }
     Tessaform::RegisterModelBlockOutputKeywords(GetCommandList(), m_tessaform.Model(9));

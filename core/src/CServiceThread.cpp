@@ -5,13 +5,13 @@
 #include <thread>
 
 #include "AssertException.h"
+#include "CCore.h"
 #include "CMessageQueue.h"
 #include "IServiceExecutor.h"
 #include "ServiceQueue.h"
 #include "SteadyClock.h"
 
 namespace {
-constexpr const char* SOURCE_PATH = "core/src/CCore";
 
 // Lines queued behind the ending request stay in the queue.
 bool IsEndingRequest(const void* entry)
@@ -25,7 +25,7 @@ bool IsEndingRequest(const void* entry)
 CServiceThread::CServiceThread(vrx::CMessageQueue& service_queue, IServiceExecutor& executor)
     : m_service_queue(service_queue), m_executor(executor)
 {
-    VRX_ASSERT_AT(service_queue.GetMessageSize() == ServiceQueue::ENTRY_SIZE, SOURCE_PATH, __LINE__);
+    VRX_ASSERT_AT(service_queue.GetMessageSize() == ServiceQueue::ENTRY_SIZE, CCore::SOURCE_PATH, __LINE__);
 }
 
 CServiceThread::~CServiceThread()
@@ -76,9 +76,6 @@ void CServiceThread::Run()
     std::size_t packed_offset = 0;
     std::uint32_t ended_at = 0;
     for (;;) {
-        if (m_loop_counter != nullptr) {
-            ++*m_loop_counter;
-        }
         if (m_loop_hook) {
             m_loop_hook();
         }

@@ -37,10 +37,9 @@ public:
     // fieldbus asks for it). Unset: never.
     void SetDoubledTimeoutQuery(std::function<bool()> query) { m_doubled_timeout = std::move(query); }
     // Run once per loop pass before the thread waits for the next message
-    // (the simulated-hardware update of the core).
+    // (the core counts the pass in its diagnostics and updates the simulated
+    // hardware).
     void SetLoopHook(std::function<void()> hook) { m_loop_hook = std::move(hook); }
-    // The diagnostics' loop counter, incremented once per loop pass.
-    void SetLoopCounter(std::uint32_t* counter) { m_loop_counter = counter; }
 
     // Starts "service_thread"; false when the thread failed to start.
     bool Start();
@@ -68,7 +67,6 @@ private:
     IServiceExecutor& m_executor;
     std::function<bool()> m_doubled_timeout;
     std::function<void()> m_loop_hook;
-    std::uint32_t* m_loop_counter = nullptr;
     std::uint32_t m_execute_time = 0;
     std::uint32_t m_execute_time_max = 0;
     // Stands in for a pooled block when the pool is exhausted at shutdown;

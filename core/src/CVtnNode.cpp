@@ -9,6 +9,7 @@
 #include "CSystemInfo.h"
 #include "CTcpIp.h"
 #include "CTelnet.h"
+#include "Utilities.h"
 #include "CControlFactoryParams.h"
 
 CVtnNode::CVtnNode() : m_port(CTelnet::DEFAULT_PORT)
@@ -47,9 +48,7 @@ EStatus CVtnNode::PrintInfo(CCharBuf& output)
     output << text;
     std::snprintf(text, sizeof(text), "NODE.NODEID: %d\r\n", static_cast<int>(m_node_id));
     output << text;
-    std::snprintf(text, sizeof(text), "NODE.CPS.IP.MACADDRESS: %02X-%02X-%02X-%02X-%02X-%02X", m_mac_address[0],
-                  m_mac_address[1], m_mac_address[2], m_mac_address[3], m_mac_address[4], m_mac_address[5]);
-    output << text;
+    output << "NODE.CPS.IP.MACADDRESS: " << MacAddressToString(m_mac_address.data());
     // The address is kept in network order: its first byte is the first
     // number of the dotted form.
     std::uint8_t bytes[4];

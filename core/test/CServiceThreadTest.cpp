@@ -207,11 +207,9 @@ TEST_F(CServiceThreadTest, EndsEvenWhenThePoolIsExhausted)
     }
 }
 
-TEST_F(CServiceThreadTest, CountsLoopsRunsTheHookAndTimesEachLine)
+TEST_F(CServiceThreadTest, RunsTheHookEachLoopPassAndTimesEachLine)
 {
-    std::uint32_t loops = 0;
     std::atomic<int> hook_runs{0};
-    m_thread.SetLoopCounter(&loops);
     m_thread.SetLoopHook([&] { ++hook_runs; });
     ASSERT_TRUE(m_thread.Start());
     ASSERT_TRUE(Post("WAIT"));
@@ -220,7 +218,6 @@ TEST_F(CServiceThreadTest, CountsLoopsRunsTheHookAndTimesEachLine)
     m_executor.Release();
     m_thread.Stop();
     // One pass before the line, one after it before the ending request.
-    EXPECT_EQ(loops, 2u);
     EXPECT_EQ(hook_runs.load(), 2);
     EXPECT_GE(m_thread.ExecuteTime(), 5'000'000u);
     EXPECT_GE(m_thread.ExecuteTimeMax(), m_thread.ExecuteTime());
@@ -229,7 +226,7 @@ TEST_F(CServiceThreadTest, CountsLoopsRunsTheHookAndTimesEachLine)
 TEST_F(CServiceThreadTest, PackedLinesRunOnePerLoopPassAsIfPostedOneByOne)
 {
     std::uint32_t loops = 0;
-    m_thread.SetLoopCounter(&loops);
+    m_thread.SetLoopHook([&loops] { ++loops; });
     CMessageServiceObject* message = CMessageServiceObject::Allocate();
     ASSERT_NE(message, nullptr);
     ASSERT_TRUE(message->StartPacked("A", 2, ServiceQueue::SENDER_LONG_TIMEOUT, nullptr, true));

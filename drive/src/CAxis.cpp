@@ -31,7 +31,6 @@ constexpr const char* PROTECTION_CLASS = "CMotionProtection";
 constexpr std::uint8_t AXIS_MODE_KEEP_BIT7 = 3;
 constexpr std::uint16_t DISABLE_SOURCE_BIT7 = 0x80;
 constexpr std::uint16_t DISABLE_SOURCE_BIT6 = 0x40;
-constexpr std::uint8_t SENSORLESS_STRATEGY = 3;
 constexpr std::int64_t CONTROLLED_STOP_TIMER_PRESET = 10000000;
 constexpr std::uint16_t VELOCITY_FILTER_HALLS = 2;
 // Motor-parameter change bits the axis follows, in the low and the high word
@@ -57,9 +56,6 @@ constexpr std::uint32_t CHANGE_MAX_VELOCITY_INPUTS = LowChange(CMotorParameters:
 constexpr std::uint32_t CHANGE_PEAK_CURRENT = LowChange(CMotorParameters::BIT_IPEAK);
 constexpr std::uint32_t CHANGE_CONTINUOUS_CURRENT = LowChange(CMotorParameters::BIT_ICONT);
 constexpr std::uint32_t CHANGE_HIGH_DBI_MODE = HighChange(CMotorParameters::BIT_DBILIMIT_SOURCE);
-// Fault sources of feedbacks FB1 to FB5.
-constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_FIRST = 10;
-constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_LAST = 14;
 
 // Fault actions preset at construction.
 constexpr std::uint8_t FAULT_6004_SOURCE = 4;
@@ -582,7 +578,7 @@ void CAxis::InitializeAfterThreadsStart(CCommandList& list)
     // Strategy 3 (interior PM) takes its phase-advance factors from the
     // loaded parameters; the observer's two estimators take the axis's
     // current scale.
-    if (m_motor_control.GetActiveStrategy() == SENSORLESS_STRATEGY) {
+    if (m_motor_control.GetActiveStrategy() == CMotorControlManager::INDEX_INTERIOR_PM) {
         m_motor_control.GetInteriorPM().RecomputePhaseAdvance();
     }
     regulator.GetSensorlessObserver().SetCurrentScale(m_hw.GetCurrentScale(m_axis_id.Get()));
@@ -667,7 +663,6 @@ void CAxis::UpdateUnitScales()
 
 void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
 {
-    ++m_motor_change_count;
     CCurrentRegulator& regulator = m_control.GetCurrentRegulator();
     if ((low & CMotorParameters::CHANGE_MOTOR_TYPE) != 0) {
         ApplyMotorType();

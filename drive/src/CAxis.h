@@ -77,10 +77,13 @@ public:
     static constexpr std::uint8_t DISABLED_STATE = 7;
     // Warning bit of a homing mode that needs HOME.IPEAK while it is 0.
     static constexpr std::uint32_t WARNING_HOMING_PEAK_CURRENT = 0x10;
+    // The fault sources of feedback channels 1 to 5.
+    static constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_FIRST = 10;
+    static constexpr std::uint8_t FEEDBACK_FAULT_SOURCE_LAST = 14;
+    // Warning bit of an axis that must home before a motion task starts.
+    static constexpr std::uint32_t WARNING_HOMING_NEEDED = 0x1;
     static constexpr std::size_t NAME_LENGTH = 32;
     static constexpr std::size_t GUI_PARAMETER_COUNT = 10;
-    // The fieldbus motion task that keyword 669 starts.
-    static constexpr std::uint8_t FIELDBUS_TASK_NUMBER = 32;
     static constexpr const char* TEXT_DBILIMIT_TOO_LARGE =
         "AXIS#.DBILIMIT value is too large: axis id = %d, AXIS#.DBILIMIT = %d, AXIS#.IPEAK = %d, "
         "AXIS#.MOTOR.IPEAK = %d";
@@ -548,8 +551,6 @@ public:
     std::int32_t CurrentCounts(std::int64_t milliamps) const;
     void UpdateCurrentScaling();
     void ApplyMotorType();
-    // How many motor-parameter change notifications the axis received.
-    std::uint32_t GetMotorChangeCount() const { return m_motor_change_count; }
     std::uint32_t GetDbiLimitCeiling() const;
     // The drive current table of the axis (mA): peak and default current.
     std::uint32_t GetDrivePeakCurrent() const;
@@ -745,7 +746,6 @@ private:
     std::uint8_t m_supply_fault_mask = 0;
     std::int64_t m_gantry_position_offset = 0;
     SUnitScales m_unit_scales;
-    std::uint32_t m_motor_change_count = 0;
     std::int64_t m_s64_4kHz_modulo_position = 0;
     std::uint32_t m_fault_bits = 0;
     std::uint32_t InjectFaultSubsystem = 0;

@@ -356,7 +356,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
         Register(list, move);
         if (fieldbus_type != 0) {
             protected_action(669, nullptr, [](A* a, std::uint16_t s) {
-                return a->StartMotionTask(s, FIELDBUS_TASK_NUMBER);
+                return a->StartMotionTask(s, CMotionTask::FieldbusTaskNumber);
             })->SetCheckBlockedStatusFunction(MotionProtectionGuard(this));
         }
     }
@@ -672,7 +672,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
                        1299, "AXIS#.DISSOURCESMASK", n, 0, 0, 0, FieldbusDataType::Integer,
                        AxisCommandsGetter<std::uint16_t>(this, [](A* a) { return a->m_enable.disable_sources_mask; })));
     auto* timeout = new CReadWriteCommand<std::uint32_t>(
-        1300, "AXIS#.DISTO", n, 1000, ATT_NV, 0, FieldbusDataType::Integer, true,
+        ID_DISABLE_TIMEOUT, "AXIS#.DISTO", n, 1000, ATT_NV, 0, FieldbusDataType::Integer, true,
         std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_u32_emrg_time_limit),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&m_u32_emrg_time_limit), Limits<std::uint32_t>(1, 120000));
     timeout->SetUnits(AXIS_COMMANDS_UNITS_MS);

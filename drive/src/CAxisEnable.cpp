@@ -15,9 +15,7 @@
 #include "CMotorParameters.h"
 
 namespace {
-// Fault sources of the feedbacks FB1 to FB5; bit 31 of theirs needs no reset.
-constexpr std::uint8_t FEEDBACK_SOURCE_FIRST = 10;
-constexpr std::uint8_t FEEDBACK_SOURCE_LAST = 14;
+// Bit 31 of a feedback fault source's word needs no reset.
 constexpr std::uint32_t FEEDBACK_FAULT_IGNORED = 0x80000000;
 // Current-loop faults (source 2) after which the commutation must be found again.
 constexpr std::uint32_t COMMUTATION_FAULTS = 0xFDE7C282;
@@ -161,7 +159,7 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
     // Which sources are active now: a feedback fault other than bit 31, a
     // current-loop fault that calls for a new commutation search, a brake fault.
     bool feedback_fault = false;
-    for (std::uint8_t source = FEEDBACK_SOURCE_FIRST; source <= FEEDBACK_SOURCE_LAST; ++source) {
+    for (std::uint8_t source = FEEDBACK_FAULT_SOURCE_FIRST; source <= FEEDBACK_FAULT_SOURCE_LAST; ++source) {
         feedback_fault = feedback_fault || (m_fault_handler.GetLatchedWord(source) & ~FEEDBACK_FAULT_IGNORED) != 0;
     }
     if ((m_fault_handler.GetLatchedWord(2) & COMMUTATION_FAULTS) != 0 &&

@@ -16,14 +16,7 @@
 
 namespace {
 
-constexpr std::uint32_t AXIS_MANAGER_UPDATE_WARNING_HOMING_NEEDED = 0x1;
-constexpr std::uint16_t WORD_POSITION_SERVICE = 0x104;
-constexpr std::uint32_t STATUS_HOMING_RUNNING = 0x8;
-constexpr std::uint32_t STATUS_HOMING_ERROR = 0x10;
-constexpr std::uint8_t MOTION_NONE = 0;
-constexpr std::uint8_t MOTION_TASK = 1;
-constexpr std::uint8_t MOTION_HOMING = 2;
-constexpr std::uint8_t MOTION_GEARING = 10;
+constexpr std::uint16_t WORD_POSITION_SERVICE = CCommandState::SOURCE_SERVICE | CCommandState::OP_POSITION;
 // Hysteresis of the peak-current boost in ohms.
 constexpr std::int64_t BOOST_HYSTERESIS = 20;
 
@@ -41,7 +34,7 @@ void CAxisManager::UpdateAxes()
     const bool gantry = m_axes.size() > 1 && Slave().GetCommandState()->IsGantrySource();
     for (const auto& axis : m_axes) {
         if ((axis->GetMotion().GetMotionStatus() & CMotion::STATUS_HOME_FOUND) != 0) {
-            axis->SetWarningBits(axis->GetWarningBits() & ~AXIS_MANAGER_UPDATE_WARNING_HOMING_NEEDED);
+            axis->SetWarningBits(axis->GetWarningBits() & ~CAxis::WARNING_HOMING_NEEDED);
         }
         axis->GetWakeAndShake().Step();
         if (!gantry && WantsAutoHoming(*axis)) {
@@ -72,13 +65,14 @@ void CAxisManager::UpdateHardStopCurrentLimits(CAxis& axis)
     CCurrentRegulator& regulator = axis.GetControl().GetCurrentRegulator();
     CAxis::SHomingCurrentLimits& limits = axis.HomingCurrentLimits();
     const std::uint32_t status = motion.GetMotionStatus();
-    if ((status & STATUS_HOMING_RUNNING) != 0 && (status & CMotion::STATUS_HOME_FOUND) == 0 && limits.active == 0) {
+    if ((status & CMotion::STATUS_HOMING_RUNNING) != 0 && (status & CMotion::STATUS_HOME_FOUND) == 0 &&
+        limits.active == 0) {
         limits.saved_positive = static_cast<std::uint16_t>(regulator.GetEffectivePositiveLimit());
         limits.saved_negative = static_cast<std::uint16_t>(regulator.GetEffectiveNegativeLimit());
         (void)regulator.SetPositiveCurrentLimit(static_cast<std::int16_t>(homing.peak_current));
         (void)regulator.SetNegativeCurrentLimit(static_cast<std::int16_t>(-static_cast<std::int32_t>(homing.peak_current)));
         limits.active = 1;
-    } else if ((status & (CMotion::STATUS_HOME_FOUND | STATUS_HOMING_ERROR)) != 0 && limits.active != 0) {
+    } else if ((status & (CMotion::STATUS_HOME_FOUND | CMotion::STATUS_HOMING_ERROR)) != 0 && limits.active != 0) {
         (void)regulator.SetPositiveCurrentLimit(static_cast<std::int16_t>(limits.saved_positive));
         (void)regulator.SetNegativeCurrentLimit(static_cast<std::int16_t>(limits.saved_negative));
         limits.active = 0;
@@ -97,15 +91,15 @@ void CAxisManager::FinishReplacedMotion(CAxis& axis)
     std::int64_t position = 0;
     std::uint32_t status = 0;
     switch (motion.GetPreviousMotionType()) {
-    case MOTION_TASK:
+    case CMotion::TYPE_MOTION_TASK:
         (void)motion.GetMotionTask().StopTask();
         motion.GetMotionTask().UpdateCycle(velocity, position, status);
         break;
-    case MOTION_HOMING:
+    case CMotion::TYPE_HOMING:
         (void)motion.GetHoming().AbortHoming();
         (void)motion.GetHoming().UpdateCycle(velocity, position, status);
         break;
-    case MOTION_GEARING: {
+    case CMotion::TYPE_GEARING: {
         CElectronicGearing& gearing = motion.GetGearing();
         if (gearing.GetStatus() != CElectronicGearing::STATUS_ABORTED && gearing.GetSignal() != 0) {
             gearing.SetSignal(CElectronicGearing::SIGNAL_ABORT);
@@ -116,7 +110,7 @@ void CAxisManager::FinishReplacedMotion(CAxis& axis)
     default: break;
     }
     const std::uint8_t type = motion.GetMotionType();
-    if (type != MOTION_NONE && type != MOTION_HOMING) {
+    if (type != CMotion::TYPE_NONE && type != CMotion::TYPE_HOMING) {
         motion.SetMotionStatus(motion.GetMotionStatus() & ~CMotion::STATUS_HOMED_FAULT_BITS);
     }
     motion.ClearHandover();

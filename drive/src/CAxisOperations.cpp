@@ -19,7 +19,6 @@
 namespace {
 
 
-constexpr std::uint32_t WARNING_HOMING_NEEDED = 0x1;
 constexpr std::uint32_t FAULT_HOMING_PEAK_CURRENT = 0x4000;
 constexpr std::uint16_t STOP_KEYWORD = 1222;
 constexpr std::uint16_t SAFETY_STOP_SOURCE = 8;

@@ -48,7 +48,9 @@ public:
     static constexpr std::uint8_t TYPE_LIMIT = 15;
     // Motion status word: the bits that mean a motion runs, the homed bits,
     // the motion task exception bit and the gearing bits.
-    static constexpr std::uint32_t STATUS_RUNNING_MASK = 0x1 | 0x8 | 0x40 | 0x200 | 0x800000;
+    static constexpr std::uint32_t STATUS_HOMING_RUNNING = 0x8;
+    static constexpr std::uint32_t STATUS_HOMING_ERROR = 0x10;
+    static constexpr std::uint32_t STATUS_RUNNING_MASK = 0x1 | STATUS_HOMING_RUNNING | 0x40 | 0x200 | 0x800000;
     static constexpr std::uint32_t STATUS_HOME_FOUND = 0x2;
     static constexpr std::uint32_t STATUS_HOMED_BITS = 0x6;
     static constexpr std::uint32_t STATUS_HOMED_STORED = 0x200000;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <new>
 
@@ -37,23 +38,18 @@
 #include "Log.h"
 #include "CDigitalIo.h"
 #include "CSmartFeedbackAdapter.h"
+#include "CSystemInfo.h"
 #include "CX41Connector.h"
 
 namespace {
-constexpr const char* POSITION_FEEDBACK_LOG_PATH = "drive/src/CPositionFeedback";
 constexpr const char* POSITION_FEEDBACK_DEBUG_CLASS = "CPositionFeedback";
 // Adapters whose FPGA is older than this version lack a feature.
 constexpr std::uint32_t SFA_FEATURE_VERSION = 0x10090002;
 
-// The adapter types that have a device: the same kinds as on the drive's own
-// input, 100 higher.
 bool IsAdapterDeviceType(std::int16_t type)
 {
-    switch (type) {
-    case 110: case 111: case 112: case 120: case 121: case 130: case 131:
-    case 132: case 133: case 134: case 136: case 140: case 141: return true;
-    default: return false;
-    }
+    return std::find(std::begin(CSystemInfo::ADAPTER_FEEDBACK_TYPES), std::end(CSystemInfo::ADAPTER_FEEDBACK_TYPES),
+                     type) != std::end(CSystemInfo::ADAPTER_FEEDBACK_TYPES);
 }
 }  // namespace
 
@@ -216,7 +212,7 @@ void CPositionFeedback::AfterNvLoad()
 
 void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
 {
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Debug, "%sIdentifying FB%d, %u", is_auto ? "Auto-" : "", m_id.Get(),
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Debug, "%sIdentifying FB%d, %u", is_auto ? "Auto-" : "", m_id.Get(),
             static_cast<unsigned>(static_cast<std::uint16_t>(type)));
     m_hall_map_applied = false;
     m_hall_sequence_fault = false;
@@ -484,7 +480,7 @@ void CPositionFeedback::ReapplyMonitorSources()
     const std::uint8_t count = std::min<std::uint8_t>(m_sfa_monitor_count, MONITOR_COUNT);
     for (std::uint8_t index = 0; index < count; ++index) {
         if (SetMonitorSource(index, m_monitor_sources[index]) != STATUS_SUCCESS) {
-            VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, "Failed selecting monitor %d source %d for FB%d",
+            VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Warning, "Failed selecting monitor %d source %d for FB%d",
                     static_cast<int>(index), static_cast<int>(m_monitor_sources[index]), static_cast<int>(m_id.Get()));
         }
     }
@@ -770,7 +766,7 @@ void CPositionFeedback::RunHallSequenceCheck(std::uint16_t axis, std::uint16_t o
     std::uint32_t bits = 0;
     std::uint32_t map = 0;
     if (m_hardware.fpga->ReadRegister32(REG_HALL_BITS, bits) != STATUS_SUCCESS ||
-        m_hardware.fpga->ReadRegister32(REG_HALL_MAP, map) != STATUS_SUCCESS) {
+        m_hardware.fpga->ReadRegister32(CFpgaFeedback::REG_HALL_MAP, map) != STATUS_SUCCESS) {
         return;
     }
     m_last_hall_bits = bits;
@@ -881,11 +877,11 @@ std::int64_t CPositionFeedback::RestoreMultiturn(std::int64_t position, std::uin
                                                  std::uint8_t stored_singleturn, std::uint8_t multiturn_bits)
 {
     const auto unsigned_position = static_cast<std::uint64_t>(position);
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Stored multiturn: %08X", stored_multiturn);
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Stored singleturn: %08X", static_cast<unsigned>(stored_singleturn));
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Signed position: %0#16" PRIX64, unsigned_position);
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Unsigned position: %0#16" PRIX64, unsigned_position);
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Number of feedback multiturn bits: %d", multiturn_bits);
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "Stored multiturn: %08X", stored_multiturn);
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "Stored singleturn: %08X", static_cast<unsigned>(stored_singleturn));
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "Signed position: %0#16" PRIX64, unsigned_position);
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "Unsigned position: %0#16" PRIX64, unsigned_position);
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "Number of feedback multiturn bits: %d", multiturn_bits);
 
     // No multi-turn bits give an empty mask (no shift by 32).
     const std::uint32_t mask =
@@ -894,16 +890,16 @@ std::int64_t CPositionFeedback::RestoreMultiturn(std::int64_t position, std::uin
     // by a negative count.
     const int store_bits = m_user_parameters.GetStoreMultiturnBits();
     const unsigned skipped = store_bits >= 31 ? 0U : static_cast<unsigned>(31 - store_bits);
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Single turn bits not compared: %u", skipped);
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Feedback (shifted 1 bit at a time) position to compare: %0#16" PRIX64,
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "Single turn bits not compared: %u", skipped);
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "Feedback (shifted 1 bit at a time) position to compare: %0#16" PRIX64,
             static_cast<std::uint64_t>(position >> skipped));
     const auto feedback = static_cast<std::int64_t>(unsigned_position >> skipped);
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Feedback position to compare: %0#16" PRIX64,
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "Feedback position to compare: %0#16" PRIX64,
             static_cast<std::uint64_t>(feedback));
     const auto stored_word = (static_cast<std::uint64_t>(stored_multiturn & mask) << 32U) +
                              (static_cast<std::uint64_t>(stored_singleturn) << 24U);
     const std::int64_t stored = static_cast<std::int64_t>(stored_word) >> skipped;
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "FRAM position to compare: %0#16" PRIX64,
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "FRAM position to compare: %0#16" PRIX64,
             static_cast<std::uint64_t>(stored));
 
     if (stored >= feedback - 1 && stored <= feedback + 1) {
@@ -913,7 +909,7 @@ std::int64_t CPositionFeedback::RestoreMultiturn(std::int64_t position, std::uin
     }
     m_stored_multiturn = static_cast<std::uint32_t>(unsigned_position >> 32U);
     m_stored_singleturn = static_cast<std::uint8_t>(unsigned_position >> 24U);
-    VRX_LOG(POSITION_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, "Failed to restore multiturn feedback fault.");
+    VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Info, "Failed to restore multiturn feedback fault.");
     m_software_faults |= FAULT_MULTITURN_RESTORE;
     return position;
 }

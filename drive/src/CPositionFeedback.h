@@ -39,6 +39,7 @@ struct SFeedbackConfig;
 class CPositionFeedback final : public IFeedbackChannel
 {
 public:
+    static constexpr const char* SOURCE_PATH = "drive/src/CPositionFeedback";
     // Identification states.
     static constexpr std::uint32_t STATE_FAILED = 0;
     static constexpr std::uint32_t STATE_IDENTIFIED = 1;
@@ -199,7 +200,6 @@ public:
     static constexpr std::uint32_t REG_POSITION_LOW = 0;
     static constexpr std::uint32_t REG_POSITION_HIGH = 4;
     static constexpr std::uint32_t REG_HALL_BITS = 76;
-    static constexpr std::uint32_t REG_HALL_MAP = 112;
     // Fault-clear registers of the channels in the general-purpose bank.
     static constexpr EStatus STATUS_NO_SFA = CmdStatus::InvalidData;
 

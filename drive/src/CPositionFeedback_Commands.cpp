@@ -63,7 +63,6 @@ constexpr std::uint32_t REG_DSL_STATUS = 48;
 constexpr std::uint32_t REG_SIGNAL_AMPLITUDE = 52;
 constexpr std::uint32_t REG_SINE_COSINE = 56;
 constexpr std::uint32_t REG_HALL_RAW = 76;
-constexpr std::uint32_t REG_HALL_MAP = 112;
 // Cyclic word of monitor 0 of adapter 1; each adapter has eight monitor words.
 constexpr std::uint16_t MONITOR_WORD_FIRST = 96;
 
@@ -90,16 +89,6 @@ constexpr float K_AMPLITUDE = 10182.1F;
 constexpr float K_SINCOS_RESOLVER = 782.784F;
 constexpr float K_SINCOS_INCREMENTAL = 45527.1F;
 constexpr float K_SINCOS = 15359.6F;
-
-bool OneOf(std::int16_t type, std::initializer_list<std::int16_t> set)
-{
-    for (const std::int16_t member : set) {
-        if (member == type) {
-            return true;
-        }
-    }
-    return false;
-}
 
 float SignalConstant(bool amplitude, std::int16_t identified)
 {
@@ -187,7 +176,7 @@ CReadWriteCommand<T>* ReadWrite(std::uint16_t id, const char* pattern, CPosition
 bool ListHoldsAny(const std::int64_t* types, std::uint16_t count, std::initializer_list<std::int16_t> set)
 {
     for (std::uint16_t i = 0; i < count; ++i) {
-        if (OneOf(static_cast<std::int16_t>(types[i]), set)) {
+        if (FeedbackTypeOneOf(static_cast<std::int16_t>(types[i]), set)) {
             return true;
         }
     }
@@ -272,7 +261,7 @@ EStatus CPositionFeedback::GetHallState(std::uint8_t& state)
         return STATUS_SUCCESS;
     }
     std::uint32_t map = 0;
-    status = ReadRegister(REG_HALL_MAP, map);
+    status = ReadRegister(CFpgaFeedback::REG_HALL_MAP, map);
     if (status != STATUS_SUCCESS) {
         return status;
     }
@@ -598,7 +587,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
                                                  return c->m_hall_map_selectors[i];
                                              }
                                              std::uint32_t value = 0;
-                                             const EStatus status = c->ReadOwnRegister(REG_HALL_MAP, value);
+                                             const EStatus status = c->ReadOwnRegister(CFpgaFeedback::REG_HALL_MAP, value);
                                              return CExpected<std::uint8_t>(
                                                  static_cast<std::uint8_t>((value >> HALL_SHIFTS[i]) & 0xFU), status);
                                          }),

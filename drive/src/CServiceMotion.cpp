@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "CAxisCommandData.h"
+#include "CAxisLimits.h"
 #include "CCommandList.h"
 #include "CCommandPolicies.h"
 #include "CCommandState.h"
@@ -22,7 +23,6 @@ using S = CServiceMotion;
 constexpr const char* SERVICE_MOTION_DEBUG_CLASS = "CServiceMotion";
 constexpr const char* SERVICE_MOTION_UNITS_AMPS = " [Arms]";
 constexpr const char* SERVICE_MOTION_UNITS_MS = " [ms]";
-constexpr std::uint32_t ACCELERATION_MAXIMUM = 1U << 30;
 constexpr std::int64_t STORED_VELOCITY_MAXIMUM = (std::int64_t{1} << 29);
 
 std::int32_t Clamp(std::int32_t value, std::int32_t minimum, std::int32_t maximum, std::uint32_t& flags)
@@ -102,7 +102,7 @@ void CServiceMotion::RegisterCommands(CCommandList& list, CAxisCommandData& data
             FieldbusDataType::Acceleration, Getter<std::uint32_t>(this, [rate](S*) { return *rate; }),
             Setter<std::uint32_t>(this,
                                   [rate](S* s, std::uint32_t value) -> EStatus {
-                                      if (value > ACCELERATION_MAXIMUM) {
+                                      if (value > CAxisLimits::ACCELERATION_MAXIMUM) {
                                           return CmdStatus::AboveMaximum;
                                       }
                                       *rate = value;

@@ -19,7 +19,6 @@ namespace {
 
 constexpr const char* WAKE_AND_SHAKE_DEBUG_CLASS = "CWakeAndShake";
 
-constexpr std::uint16_t WAKE_AND_SHAKE_WORD_TORQUE_SERVICE = 0x0101;
 constexpr std::uint16_t WORD_VELOCITY_SERVICE = 0x0102;
 
 constexpr std::uint32_t VALIDATION_STEP_MS = 400;
@@ -253,7 +252,7 @@ void CWakeAndShake::BeginSearch()
     ws_id = 0;
     ClearVelocityCommand();
     m_saved_command_word = static_cast<std::uint16_t>(m_command_state.GetRawWord() & CCommandState::APPLIED_MASK);
-    (void)m_command_state.RequestCommandWord(WAKE_AND_SHAKE_WORD_TORQUE_SERVICE);
+    (void)m_command_state.RequestCommandWord(WORD_TORQUE_SERVICE);
     m_saved_phase = GetMotorPhase();
     // The ceiling is the motor's continuous current in counts, at most the
     // full scale; an unset current scale leaves the full scale.
@@ -268,7 +267,7 @@ void CWakeAndShake::BeginSearch()
 void CWakeAndShake::EndSearch(bool restore)
 {
     (void)m_command_state.RequestCommandWord(m_saved_command_word);
-    if (m_saved_command_word == WAKE_AND_SHAKE_WORD_TORQUE_SERVICE) {
+    if (m_saved_command_word == WORD_TORQUE_SERVICE) {
         ws_iq_cmd = 0;
     } else if (m_saved_command_word == WORD_VELOCITY_SERVICE) {
         ClearVelocityCommand();

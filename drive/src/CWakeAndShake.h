@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "EStatus.h"
+#include "CCommandState.h"
 
 class CAxis;
 class CAxisCommandData;
 class CCommandList;
-class CCommandState;
 class CControl;
 class CFpgaCurrentLoop;
 class CHwInterface;
@@ -50,6 +50,8 @@ public:
 
     // Fault word bits (the axis reports them as fault source 2).
     static constexpr std::uint32_t FAULT_LIMIT_SWITCH = 0x00000002;
+    // The command word a search runs under: service source, torque mode.
+    static constexpr std::uint16_t WORD_TORQUE_SERVICE = CCommandState::SOURCE_SERVICE | CCommandState::OP_TORQUE;
     static constexpr std::uint32_t FAULT_INSUFFICIENT_MOVEMENT = 0x00004000;
     static constexpr std::uint32_t FAULT_EXCESS_MOVEMENT = 0x00008000;
     static constexpr std::uint32_t FAULT_FINE_COARSE_DELTA = 0x00010000;

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr const char* ASSERT_PATH = "drive/src/CWakeAndShake";
-constexpr std::uint16_t WAKE_AND_SHAKE_MODES_WORD_TORQUE_SERVICE = 0x0101;
 constexpr std::uint8_t RT_PULSES = 33;
 constexpr std::uint8_t RT_DITHER = 35;
 constexpr std::int32_t D_RAMP_STEP = 100;
@@ -282,7 +281,7 @@ void CWakeAndShake::RunPulseMode()
             Fail(FAULT_LOOP_ANGLE_DELTA);
             return;
         }
-        (void)m_command_state.RequestCommandWord(WAKE_AND_SHAKE_MODES_WORD_TORQUE_SERVICE);
+        (void)m_command_state.RequestCommandWord(WORD_TORQUE_SERVICE);
         SetState(Running, ActiveChecks != 0 ? SUB_PREPARE_VALIDATION : SUB_SUCCESS);
         return;
     }

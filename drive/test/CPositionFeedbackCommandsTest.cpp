@@ -497,7 +497,7 @@ TEST_F(PositionFeedbackCommandsTest, AdapterTypeIdentifiesWithItsMonitorsAndSoft
     EXPECT_EQ(adapter.WritesOf(CSmartFeedbackAdapter::FEEDBACK_WINDOW + 64, 3148), 1U);
     // The adapter maps its Halls: the channel's own Hall map stays unwritten.
     EXPECT_TRUE(m_channel->IsHallMapApplied());
-    EXPECT_EQ(m_fpga.GetRegister(CPositionFeedback::REG_HALL_MAP), 0U);
+    EXPECT_EQ(m_fpga.GetRegister(CFpgaFeedback::REG_HALL_MAP), 0U);
     const std::size_t clears = adapter.WritesOf(soft_faults, 0xFFFFFFFFU);
     EXPECT_GE(clears, 1U);
     m_channel->ClearHardwareFaults();

@@ -5,13 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include "TfLoader.h"
+
 namespace BuiltInModels {
 
 namespace {
 
 constexpr const char* NAME_PREFIX = "VRX7T";
 constexpr const char* MODEL_VERSION = "1.0";
-constexpr const char* LIBRARY_VERSION = "3.003";
 constexpr const char* LIBRARY_REVISION = "0";
 constexpr int ACTION_ROWS = 32;
 
@@ -126,7 +127,7 @@ std::string ActionModelText(const std::string& file_name, std::uint8_t slot)
     text += Item("\t", "ModelName", NAME_PREFIX + file_name);
     text += Item("\t", "ModelVersion", MODEL_VERSION);
     text += Item("\t", "ModelSlotNumber", std::to_string(slot));
-    text += Item("\t", "LibVersionNumber", LIBRARY_VERSION);
+    text += Item("\t", "LibVersionNumber", TfLoader::TfLibraryVersion);
     text += Item("\t", "LibRevisionNumber", LIBRARY_REVISION);
     text += "    }\n  }\n}\n";
     return text;
@@ -260,7 +261,7 @@ std::string LoopModelText(std::uint8_t axis)
     text += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<System>\n";
     text += XmlBlock(1, "ModelInfo", "MODELINFO", "[]",
                      {{"ModelName", NAME_PREFIX + name}, {"ModelVersion", MODEL_VERSION},
-                      {"ModelSlotNumber", axis_text}, {"LibVersionNumber", LIBRARY_VERSION},
+                      {"ModelSlotNumber", axis_text}, {"LibVersionNumber", TfLoader::TfLibraryVersion},
                       {"LibRevisionNumber", LIBRARY_REVISION}},
                      false);
     text += XmlBlock(2, "ModelList", "MODEL_LIST", "[]", {{"vekModelList", axis_text}}, false);

@@ -4,6 +4,7 @@
 #include "CFpga.h"
 #include "CMotorDataFile.h"
 #include "Feedback/FeedbackType.h"
+#include "FeedbackTypeText.h"
 
 namespace offline {
 
@@ -104,17 +105,6 @@ bool CFeedbackMemorySimulation::IsIdealSelected(std::uint16_t channelId) const
     return IsModelOrIdealType(m_selected(channelId));
 }
 
-bool CFeedbackMemorySimulation::IsSimulatedType(std::int16_t type)
-{
-    switch (type) {
-        case 0: case 1: case 10: case 11: case 12: case 13: case 14: case 20: case 21:
-        case 30: case 31: case 34: case 36: case 40: case 41: case 45: case 46:
-            return true;
-        default:
-            return false;
-    }
-}
-
 CExpected<std::int16_t> CFeedbackMemorySimulation::GetIdentified(std::uint16_t channelId) const
 {
     if (!IsValidChannel(channelId)) {
@@ -136,7 +126,7 @@ EStatus CFeedbackMemorySimulation::SetIdentified(std::uint16_t channelId, std::i
     if (!IsValidChannel(channelId)) {
         return CmdStatus::InvalidIndex;
     }
-    if (!IsSimulatedType(type)) {
+    if (!IsSimulatedFeedbackType(type)) {
         return CmdStatus::InvalidData;
     }
     m_channels[channelId - 1].type.store(type, std::memory_order_relaxed);

@@ -66,8 +66,6 @@ public:
     EStatus SetIdentified(std::uint16_t channelId, std::int16_t type);
     EStatus SetMemoryVersion(std::uint16_t channelId, std::uint8_t version);
 
-    static bool IsSimulatedType(std::int16_t type);
-
     // The motor data image as the encoder stores it (the layout of the SFD,
     // EnDat and HIPERFACE DSL families) with the given memory version: a
     // rotary permanent-magnet servo motor, 8 poles, 3 A continuous and 9 A

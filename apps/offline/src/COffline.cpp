@@ -19,7 +19,6 @@ namespace offline {
 
 namespace {
 
-constexpr const char* kOfflineLogPath = "apps/offline/src/COffline";
 constexpr const char* kVersion = CSystemInfo::FIRMWARE_VERSION;
 
 // A new line-up node: a single-axis slice drive, and a MAC address of the
@@ -28,12 +27,9 @@ constexpr const char* kDefaultNodeModel = "VRX7T-LDE-2V06S-A100-0000";
 constexpr std::array<std::uint8_t, 3> kMakerOui = {0x02, 0x56, 0x52};
 
 
-// Feedback channels of the simulation, numbered from 1.
-constexpr std::uint8_t kFeedbackChannelCount = 5;
-
 bool CheckFeedbackChannel(std::ostream& out, std::uint8_t index)
 {
-    if (index < 1 || index > kFeedbackChannelCount) {
+    if (index < 1 || index > CFeedbackMemorySimulation::CHANNEL_COUNT) {
         out << "Error: Invalid index.\n";
         return false;
     }
@@ -360,10 +356,10 @@ void COffline::ReadInfo(std::ostream& out)
         return static_cast<int>(m_feedback_simulation.GetMemoryVersion(channel).Value());
     };
     if (StartsWith(m_model, ModelCodes::StandardDrivePrefix()) || StartsWith(m_model, ModelCodes::SliceDrivePrefix())) {
-        for (std::uint16_t n = 1; n <= kFeedbackChannelCount; ++n) {
+        for (std::uint16_t n = 1; n <= CFeedbackMemorySimulation::CHANNEL_COUNT; ++n) {
             out << "fb" << n << ".identified: " << type(n) << "\n";
         }
-        for (std::uint16_t n = 1; n <= kFeedbackChannelCount; ++n) {
+        for (std::uint16_t n = 1; n <= CFeedbackMemorySimulation::CHANNEL_COUNT; ++n) {
             out << "fb" << n << ".memver: 0." << version(n) << "\n";
         }
     } else if (StartsWith(m_model, ModelCodes::OrvaneDrivePrefix())) {
@@ -419,7 +415,7 @@ void COffline::WriteLoopback(std::ostream& out, const std::string& value)
         return;
     }
     m_loopback = value == "1" ? 1 : 0;
-    VRX_LOG(kOfflineLogPath, Log::Thread, Log::Info, "Offline: loopback changed to %d", m_loopback);
+    VRX_LOG(COffline::LOG_PATH, Log::Thread, Log::Info, "Offline: loopback changed to %d", m_loopback);
 }
 
 void COffline::ReadModel(std::ostream& out)
@@ -445,7 +441,7 @@ void COffline::WriteModel(std::ostream& out, const std::string& value)
         return;
     }
     m_model = model;
-    VRX_LOG(kOfflineLogPath, Log::Thread, Log::Info, "Offline: model changed to %s", m_model.c_str());
+    VRX_LOG(COffline::LOG_PATH, Log::Thread, Log::Info, "Offline: model changed to %s", m_model.c_str());
 }
 
 void COffline::ReadModels(std::ostream& out)
@@ -484,7 +480,7 @@ void COffline::WritePort(std::ostream& out, const std::string& value)
         return;
     }
     m_port = static_cast<std::uint16_t>(port);
-    VRX_LOG(kOfflineLogPath, Log::Thread, Log::Info, "Offline: port changed to %d", static_cast<int>(m_port));
+    VRX_LOG(COffline::LOG_PATH, Log::Thread, Log::Info, "Offline: port changed to %d", static_cast<int>(m_port));
 }
 
 void COffline::ReadSafetyVersion(std::ostream& out)
@@ -503,7 +499,7 @@ void COffline::WriteSafetyVersion(std::ostream& out, const std::string& value)
         return;
     }
     m_safety_version = value;
-    VRX_LOG(kOfflineLogPath, Log::Thread, Log::Info, "Offline: SMM firmware version %s", m_safety_version.c_str());
+    VRX_LOG(COffline::LOG_PATH, Log::Thread, Log::Info, "Offline: SMM firmware version %s", m_safety_version.c_str());
 }
 
 void COffline::ReadSerial(std::ostream& out)

@@ -31,6 +31,8 @@ struct CLineUpNode
 class COffline
 {
 public:
+    static constexpr const char* LOG_PATH = "apps/offline/src/COffline";
+
     COffline();
     ~COffline();
     COffline(const COffline&) = delete;

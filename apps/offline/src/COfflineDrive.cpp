@@ -37,7 +37,6 @@ namespace offline {
 
 namespace {
 
-constexpr const char* kOfflineDriveLogPath = "apps/offline/src/COffline";
 // The power-board FPGA identifiers that the flash simulation shows.
 constexpr auto kPowerFpgaResident = static_cast<std::uint16_t>(CRmmFlashSimulation::IDENTIFIER_RESIDENT);
 constexpr auto kPowerFpgaOperational = static_cast<std::uint16_t>(CRmmFlashSimulation::IDENTIFIER_OPERATIONAL);
@@ -78,7 +77,7 @@ void COffline::FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_op
     if (safety_option == 4) {
         auto* plus = dynamic_cast<Safety::CPassThroughPlus*>(core.GetSafetySystem());
         VRX_ASSERT_AT(plus != nullptr && plus->GetLink() != nullptr && plus->GetLink()->m_simulation != nullptr,
-                      kOfflineDriveLogPath, 558);
+                      COffline::LOG_PATH, 558);
         SetModuleIdentity(plus->GetLink()->m_simulation->GetPtPlusParameters(), kPtPlusPartNumber, kPtPlusRevision);
         plus->SetFirmwareVersionText(version.c_str());
         return;
@@ -88,7 +87,7 @@ void COffline::FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_op
     }
     auto* card = dynamic_cast<Safety::CSafeMotionMonitor*>(core.GetSafetySystem());
     VRX_ASSERT_AT(card != nullptr && card->GetLink() != nullptr && card->GetLink()->m_simulation != nullptr,
-                  kOfflineDriveLogPath, 521);
+                  COffline::LOG_PATH, 521);
     CSimulatedSmmParameters& identity = card->GetLink()->m_simulation->GetSmmParameters();
     SetModuleIdentity(identity, kSmmPartNumber, kSmmRevision);
     if (IsShortVersionText(version)) {
@@ -97,7 +96,7 @@ void COffline::FillSafetyModuleIdentity(CDriveCore& core, std::int32_t safety_op
         const auto minor = static_cast<std::uint16_t>((version[2] - '0') * 10 + (version[3] - '0'));
         identity.m_firmware_version = static_cast<std::uint16_t>(major * 256U + minor);
     } else {
-        VRX_ASSERT_AT(IsLongVersionText(version), kOfflineDriveLogPath, 552);
+        VRX_ASSERT_AT(IsLongVersionText(version), COffline::LOG_PATH, 552);
         card->SetFirmwareVersionText(version.c_str());
     }
 }
@@ -123,7 +122,7 @@ void COffline::Start(std::ostream& out)
     if (IsStarted()) {
         return;
     }
-    VRX_LOG(kOfflineDriveLogPath, Log::Thread, Log::Info, "Offline: start");
+    VRX_LOG(COffline::LOG_PATH, Log::Thread, Log::Info, "Offline: start");
     m_drive_core = std::make_unique<CDriveCore>();
     if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
         publisher->SetMaxLevel(Log::Debug);
@@ -156,7 +155,7 @@ void COffline::Start(std::ostream& out)
 
     // The built-in block models are in flash before the core loads its slots.
     CFlashDriver* flash = hw.GetFlashDriver();
-    VRX_ASSERT_AT(flash != nullptr && CTessaformModelLoader::PreloadModels(*flash) == STATUS_SUCCESS, kOfflineDriveLogPath, 513);
+    VRX_ASSERT_AT(flash != nullptr && CTessaformModelLoader::PreloadModels(*flash) == STATUS_SUCCESS, COffline::LOG_PATH, 513);
 
     core.InitializeDataStorage();
     core.BuildSystemObjects();
@@ -200,7 +199,7 @@ void COffline::Stop(std::ostream& /*out*/)
     if (!IsStarted()) {
         return;
     }
-    VRX_LOG(kOfflineDriveLogPath, Log::Thread, Log::Info, "Offline: stop");
+    VRX_LOG(COffline::LOG_PATH, Log::Thread, Log::Info, "Offline: stop");
     m_drive_core->Shutdown();
     m_flash_simulation.reset();
     m_feedback_simulation.Detach();

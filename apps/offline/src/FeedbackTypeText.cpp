@@ -27,3 +27,13 @@ FeedbackTypeResult FeedbackTypeFromText(const std::string& text)
     }
     return {};
 }
+
+bool IsSimulatedFeedbackType(std::int16_t type)
+{
+    for (const auto& entry : kSimulatedTypes) {
+        if (type == entry.code) {
+            return true;
+        }
+    }
+    return false;
+}

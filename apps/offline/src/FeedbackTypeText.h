@@ -13,3 +13,5 @@ struct FeedbackTypeResult
 
 // Exactly one of the simulated codes' decimal texts; anything else is invalid.
 FeedbackTypeResult FeedbackTypeFromText(const std::string& text);
+// Whether the code is one of the simulated codes.
+bool IsSimulatedFeedbackType(std::int16_t type);

@@ -59,7 +59,6 @@ TEST(EdsParameterFile, ReadsOwnRowsOfTheBoardColumnInRowOrder)
     EXPECT_EQ(Values(set, "B"), (Texts{"1", "2"}));
     EXPECT_EQ(Values(set, "C"), (Texts{"4"}));
     EXPECT_EQ(set.Parameters()[1]->Data(), (std::vector<std::uint8_t>{1, 0, 2, 0}));
-    EXPECT_EQ(set.BoardCode(), "2V03S");
     EXPECT_EQ(set.SetName(), "Mine");
 }
 
@@ -81,13 +80,12 @@ TEST(EdsParameterFile, BoardSelectionForNoPowerStageAndCentralSupply)
         {"Mine", "ILoopId", "U8", "AxisCount", "", "1", "1,2"},
     };
     const TableSet no_power(SingleAxis("0V00S"), table);
-    EXPECT_EQ(no_power.BoardCode(), "2V03S");
+    EXPECT_EQ(Values(no_power, "ILoopId"), (Texts{"1"}));
 
     CModelNumber supply;
     supply.m_is_central_supply = true;
     supply.m_power_code = "4V20Z";
     const TableSet central(supply, table);
-    EXPECT_EQ(central.BoardCode(), "2V06D");
     EXPECT_EQ(Values(central, "ILoopId"), (Texts{"1", "2"}));
 }
 

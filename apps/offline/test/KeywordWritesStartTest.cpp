@@ -108,7 +108,7 @@ TEST(KeywordWritesStartTest, BrakeApplyCurrentArrivesAsSixteenSignedBits)
     CCommand& current = KeywordWritesInstance(drive.Core(), Safety::CSafeMotionMonitor::ID_BRAKE_CURRENT, 1);
     for (const auto& [d, stored] : {std::pair{1200U, 1200}, std::pair{40000U, -25536}}) {
         SCOPED_TRACE(d);
-        std::memcpy(&card.CyclicData()[Safety::CSafeMotionMonitor::BRAKE_APPLY_CURRENT[0]], &d, sizeof d);
+        std::memcpy(&card.CyclicData()[Safety::CCyclicData::WORD_FIELDS[2]], &d, sizeof d);
         EXPECT_NO_THROW(card.Cycle());
         EXPECT_EQ(static_cast<std::int64_t>(KeywordWritesRaw(current)), stored);
     }

@@ -69,7 +69,6 @@ TEST(PowerBoardTable, EveryBoardColumnBuildsBothSets)
         const CModelNumber model("VRX7T-SPE-" + code + "-A100-0000");
         const EdsGenerator::CPowerFactoryParams factory(model, PowerBoardTable());
         const EdsGenerator::CPowerUpdateableParams updateable(model, PowerBoardTable());
-        EXPECT_EQ(factory.BoardCode(), code);
         EXPECT_EQ(Names(factory), TableNames("PwrFactoryParams"));
         EXPECT_EQ(Names(updateable), TableNames("PwrUpdateableParams"));
 
@@ -149,13 +148,19 @@ TEST(PowerBoardTable, CentralSupplyAndNoPowerStageBoards)
 {
     const CModelNumber supply("VRX7T-LCE-4V20Z-A000-0000");
     const EdsGenerator::CPowerFactoryParams factory(supply, PowerBoardTable());
-    EXPECT_EQ(factory.BoardCode(), "2V06D");
     EXPECT_EQ(Values(factory, "ICont"), (Texts{"6000", "6000"}));
     const EdsGenerator::CPowerUpdateableParams updateable(supply, PowerBoardTable());
     EXPECT_EQ(Values(updateable, "PwmDeadTime").size(), 2u);
 
     const CModelNumber unpowered("VRX7T-SPN-0V00D-A100-0000");
-    EXPECT_EQ(EdsGenerator::CPowerFactoryParams(unpowered, PowerBoardTable()).BoardCode(), "2V03D");
+    const CModelNumber smallest_dual("VRX7T-SPE-2V03D-A100-0000");
+    EXPECT_EQ(Names(EdsGenerator::CPowerFactoryParams(unpowered, PowerBoardTable())),
+              Names(EdsGenerator::CPowerFactoryParams(smallest_dual, PowerBoardTable())));
+    for (const auto* name : {"ICont", "IPeak"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Values(EdsGenerator::CPowerFactoryParams(unpowered, PowerBoardTable()), name),
+                  Values(EdsGenerator::CPowerFactoryParams(smallest_dual, PowerBoardTable()), name));
+    }
 }
 
 TEST(PowerBoardTable, BoardMissingFromTheTableStopsTheRead)

@@ -133,7 +133,7 @@ CDigitalIo* CResources::FindDio(CId dio) const
 {
     CDigitalIo* found = m_references.digital_io != nullptr ? m_references.digital_io->FindDio(dio.Get()) : nullptr;
     if (found == nullptr) {
-        VRX_LOG_AT(418, DIO_MANAGER_PATH, Log::Thread, Log::Error, TEXT_NO_DIO, static_cast<int>(dio.Get()));
+        VRX_LOG_AT(418, CDigitalIoManager::SOURCE_PATH, Log::Thread, Log::Error, TEXT_NO_DIO, static_cast<int>(dio.Get()));
     }
     return found;
 }

@@ -52,7 +52,6 @@ class CResources
 public:
     static constexpr const char* SOURCE_PATH = "base/src/ActionTable/CResources";
     static constexpr const char* TEXT_NO_ATTRIBUTE = "No such attribute in this object's resources: %d";
-    static constexpr const char* DIO_MANAGER_PATH = "base/src/CDigitalIoManager";
     static constexpr const char* TEXT_NO_DIO = "No digital dio found with id %d";
 
     // Conflict templates of the command interpreter.

@@ -8,6 +8,7 @@
 #include "Feedback/EncoderSafetyInfo.h"
 #include "Feedback/FeedbackType.h"
 #include "Log.h"
+#include "Utilities.h"
 
 static_assert(sizeof(CEndatFeedback) <= CFeedback::DEVICE_STORAGE_SIZE, "a channel builds its device in its storage");
 
@@ -175,16 +176,6 @@ const char* ModelText(std::uint8_t model)
     }
 }
 
-// ceil(log2(value)); 0 for 0 and 1.
-std::uint8_t CeilLog2(std::uint32_t value)
-{
-    std::uint8_t bits = 0;
-    while (bits < 32 && (std::uint64_t{1} << bits) < value) {
-        ++bits;
-    }
-    return bits;
-}
-
 // A quotient whose divisor may come from the encoder: 0 for a zero divisor.
 std::uint64_t Divide(std::uint64_t dividend, std::uint64_t divisor) { return divisor == 0 ? 0 : dividend / divisor; }
 
@@ -340,8 +331,8 @@ EStatus CEndatFeedback::SetPositionBits()
             VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_NOT_POWER_OF_TWO, static_cast<int>(steps));
             return CmdStatus::UnknownFault;
         }
-        singleturn = CeilLog2(steps);
-        multiturn = CeilLog2(m_parameters[W_REVOLUTIONS]);
+        singleturn = BitsForCount(steps);
+        multiturn = BitsForCount(m_parameters[W_REVOLUTIONS]);
     } else if (IsLinear()) {
         if (m_position_bits > 31) {
             singleturn = 32;

@@ -11,13 +11,8 @@ constexpr std::uint16_t RESOLVER_KTR_MIN = 250;
 constexpr std::uint16_t RESOLVER_KTR_MAX = 50000;
 constexpr std::int32_t RESOLVER_REF_PHASE_LIMIT = 180000;
 
-bool OneOf(std::int16_t type, std::initializer_list<std::int16_t> codes)
-{
-    return std::find(codes.begin(), codes.end(), type) != codes.end();
-}
-
 // Types whose position width the user sets: BiSS-B analog, BiSS-C, SSI.
-bool IsBitCountType(std::int16_t type) { return OneOf(type, {32, 34, 36, 132, 134, 136}); }
+bool IsBitCountType(std::int16_t type) { return FeedbackTypeOneOf(type, {32, 34, 36, 132, 134, 136}); }
 
 template <typename T>
 void RemoveFirst(std::vector<T>& list, T value)
@@ -229,7 +224,7 @@ EStatus CFeedbackUserParameters::SetInitSigned(bool on)
 bool CFeedbackUserParameters::IsLinePitchInUse() const
 {
     return m_mech_type == LINEAR &&
-           OneOf(m_feedback_type, {10, 11, 20, 21, 32, 34, 36, 110, 111, 120, 121, 132, 134, 136});
+           FeedbackTypeOneOf(m_feedback_type, {10, 11, 20, 21, 32, 34, 36, 110, 111, 120, 121, 132, 134, 136});
 }
 
 bool CFeedbackUserParameters::IsBitsInUse() const

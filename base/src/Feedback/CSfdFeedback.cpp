@@ -5,12 +5,12 @@
 #include "CFpgaFeedback.h"
 #include "CMotorDataFile.h"
 #include "Feedback/FeedbackType.h"
+#include "Feedback/CUniFeedback.h"
 #include "Log.h"
 
 static_assert(sizeof(CSfdFeedback) <= CFeedback::DEVICE_STORAGE_SIZE, "a channel builds its device in its storage");
 
 namespace {
-constexpr const char* SFD_FEEDBACK_LOG_PATH = "base/src/Feedback/CUniFeedback";
 constexpr const char* SFD_FEEDBACK_LOG_SET_TYPE_FAILED = "Failed setting feedback type (%d)";
 
 // The memory lies in the data window's first 384 bytes and fills the image
@@ -30,7 +30,7 @@ bool CSfdFeedback::Initialize()
     const EStatus status =
         ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr, TIMEOUT_SET_TYPE_SFD);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SFD_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, SFD_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
+        VRX_LOG(CUniFeedback::SOURCE_PATH, Log::Thread, Log::Info, SFD_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
         (void)ExitSetupMode();
         return false;
     }

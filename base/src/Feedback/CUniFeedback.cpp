@@ -7,7 +7,7 @@
 #include "Log.h"
 
 namespace {
-constexpr const char* UNI_FEEDBACK_LOG_PATH = "base/src/Feedback/CUniFeedback";
+// The log lines below show their source line numbers; clients read them.
 constexpr const char* LOG_COMMAND_FAILED =
     "Error FPGA did not complete command successfully (cmd:0x%x data:0x%x status:0x%x)";
 constexpr const char* UNI_FEEDBACK_LOG_ENTER_SETUP_FAILED = "Failed to enter setup mode, status = %d";
@@ -67,7 +67,7 @@ EStatus CUniFeedback::ExecuteFpgaCommand(std::uint32_t command, std::uint32_t da
         return status;
     }
     if ((module_status & STATUS_ERRORS) != 0) {
-        VRX_LOG(UNI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_COMMAND_FAILED, command, data, module_status);
+        VRX_LOG(CUniFeedback::SOURCE_PATH, Log::Thread, Log::Warning, LOG_COMMAND_FAILED, command, data, module_status);
         return CmdStatus::UnknownFault;
     }
     // Whole words first, then the leading bytes of the next word; the
@@ -88,7 +88,7 @@ EStatus CUniFeedback::EnterSetupMode()
 {
     const EStatus status = ExecuteFpgaCommand(CMD_SETUP_MODE, 1, 0, nullptr, TIMEOUT_DEFAULT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(UNI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, UNI_FEEDBACK_LOG_ENTER_SETUP_FAILED, static_cast<int>(status));
+        VRX_LOG(CUniFeedback::SOURCE_PATH, Log::Thread, Log::Warning, UNI_FEEDBACK_LOG_ENTER_SETUP_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -97,7 +97,7 @@ EStatus CUniFeedback::ExitSetupMode()
 {
     const EStatus status = ExecuteFpgaCommand(CMD_SETUP_MODE, 0, 0, nullptr, TIMEOUT_DEFAULT);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(UNI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, UNI_FEEDBACK_LOG_EXIT_SETUP_FAILED, static_cast<int>(status));
+        VRX_LOG(CUniFeedback::SOURCE_PATH, Log::Thread, Log::Warning, UNI_FEEDBACK_LOG_EXIT_SETUP_FAILED, static_cast<int>(status));
     }
     return status;
 }
@@ -110,7 +110,7 @@ bool CUniFeedback::Initialize()
     const EStatus status =
         ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(m_type), 0, nullptr, TIMEOUT_SET_TYPE);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(UNI_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, UNI_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
+        VRX_LOG(CUniFeedback::SOURCE_PATH, Log::Thread, Log::Info, UNI_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
         (void)ExitSetupMode();
         return false;
     }

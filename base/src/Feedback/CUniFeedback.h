@@ -17,6 +17,7 @@ class CFpgaFeedback;
 class CUniFeedback : public CFeedback
 {
 public:
+    static constexpr const char* SOURCE_PATH = "base/src/Feedback/CUniFeedback";
     // Registers of the feedback module.
     static constexpr std::uint32_t REG_STATUS = 24;
     static constexpr std::uint32_t REG_COMMAND = 36;

@@ -54,12 +54,10 @@ const char* FindFeedbackTypeText(std::int16_t type)
     return it == FEEDBACK_TYPE_DESCRIPTION.values.end() ? nullptr : it->second.c_str();
 }
 
-namespace {
 bool FeedbackTypeOneOf(std::int16_t type, std::initializer_list<std::int16_t> codes)
 {
     return std::find(codes.begin(), codes.end(), type) != codes.end();
 }
-}  // namespace
 
 bool IsAbsoluteFeedbackType(std::int16_t type)
 {

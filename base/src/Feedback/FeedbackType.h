@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "EnumDescription.h"
 
@@ -52,6 +53,8 @@ extern const EnumDescription SSI_TYPE_DESCRIPTION;
 // 63, 64 and codes the table does not know).
 const char* FindFeedbackTypeText(std::int16_t type);
 
+// Whether the code is one of the given codes.
+bool FeedbackTypeOneOf(std::int16_t type, std::initializer_list<std::int16_t> codes);
 // Groups of codes.
 bool IsAbsoluteFeedbackType(std::int16_t type);
 bool IsAnalogSignalType(std::int16_t type);

@@ -13,7 +13,9 @@
 #include "CCommandList.h"
 #include "CConnector.h"
 #include "CFlashDriver.h"
+#include "CMotorParameters.h"
 #include "CParameterFileReader.h"
+#include "IAxis.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "IKeywordTable.h"
@@ -30,9 +32,7 @@ constexpr const char* LOAD_LOG_PATH = "base/src/NvParameters/CLoad";
 constexpr std::uint32_t CHUNK_SIZE = 256;
 
 constexpr const char* SKIPPED_PREFIX = "MOTOR.IDDATAVALID";
-constexpr std::uint16_t ID_DISTURBANCE_TIMEOUT = 1300;
 constexpr std::uint64_t DISTURBANCE_TIMEOUT_FOR_ZERO = 120000;
-constexpr std::uint16_t ID_MOTOR_DISAUTOSET = 606;
 
 bool LoadIsNumericArray(std::uint8_t data_type)
 {
@@ -386,7 +386,7 @@ EStatus CLoad::RestoreValue(CCommand& command, std::uint8_t stored_type, std::ui
         // Float values travel through the keywords as doubles.
         number = CCommandValue::From(DecodeFloat(value));
     }
-    if (command.GetId() == ID_DISTURBANCE_TIMEOUT && number == 0) {
+    if (command.GetId() == IAxis::ID_DISABLE_TIMEOUT && number == 0) {
         number = DISTURBANCE_TIMEOUT_FOR_ZERO;
     }
     return RawWrite(command, number, element);
@@ -410,7 +410,7 @@ EStatus CLoad::RestoreArray(CCommand& command, std::uint8_t stored_type, std::ui
     if (range != STATUS_SUCCESS) {
         return range;
     }
-    if (static_cast<std::uint32_t>(last) - first + 1 != n && id != ID_MOTOR_DISAUTOSET) {
+    if (static_cast<std::uint32_t>(last) - first + 1 != n && id != CMotorParameters::ID_DISAUTOSET) {
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error,
                 "Failed to restore objectID: %d  keyword index range(%d - %d) and saved element count(%d) do not "
                 "match ",

@@ -25,6 +25,7 @@
 #include "Log.h"
 #include "NvParameterActivity.h"
 #include "SteadyClock.h"
+#include "Tessaform/TfModelListCommands.h"
 #include "Utilities.h"
 
 namespace NvParameters {
@@ -46,7 +47,6 @@ constexpr const char* IP_BLOCK = "#\r\n# IP parameters are added to comments for
 constexpr const char* DIAGNOSTIC_BLOCK = "#\r\n# Lines below are for diagnostic purposes\r\n";
 constexpr const char* DIAGNOSTIC_PATTERNS[] = {"AXIS#.MOTOR.SERIALNUM", "FB#.IDENTIFIED"};
 constexpr const char* MEMORY_VERSION_PATTERN = "FB#.MEMVER";
-constexpr const char* MODEL_INFO_NAME = "TF.MODELINFO";
 constexpr std::uint32_t TEXT_CHUNK = 1024;
 
 bool IsIpKeyword(std::uint16_t id)
@@ -377,14 +377,14 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
         text.OnFull();
         buffer << "#" << command.GetName() << " " << text.GetCollected() << "\r\n";
     });
-    const CExpected<CCommand*> model_info = m_list.FindCommand(MODEL_INFO_NAME);
+    const CExpected<CCommand*> model_info = m_list.FindCommand(Tessaform::TfModelInfoCommand::NAME);
     if (model_info.HasValue() && model_info.Value()->IsAvailable()) {
         // Each line of the model information as a comment, so that a saved
         // listing loads again.
         CStringCharBuf text(TEXT_CHUNK);
         const EStatus status = model_info.Value()->PrintInfo(&text);
         if (status != STATUS_SUCCESS) {
-            WriteKeywordFailure(MODEL_INFO_NAME, status, buffer);
+            WriteKeywordFailure(Tessaform::TfModelInfoCommand::NAME, status, buffer);
             remember(status);
         } else {
             text.OnFull();

@@ -12,6 +12,7 @@
 #include "Safety/BigEndian.h"
 #include "Safety/CDriveParameters.h"
 #include "Safety/CSafetyRxFrame.h"
+#include "Safety/CDataLinkLayer.h"
 
 namespace Safety {
 
@@ -88,7 +89,7 @@ bool CCyclicDataHandler::IsValidParameterSize(std::uint32_t type, std::uint8_t l
 EStatus CCyclicDataHandler::RequestReboot()
 {
     const std::uint32_t state = GetLinkState();
-    if (state != LINK_STARTUP && state != LINK_CYCLIC) {
+    if (state != CDataLinkLayer::StartUp && state != CDataLinkLayer::Cyclic) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "The cyclic data handler cannot handle the smm reboot request when the data link layer is not in "
                 "Cyclic or StartUp state (%d)",
@@ -103,7 +104,7 @@ EStatus CCyclicDataHandler::RequestBrakeCommand(std::uint16_t axis, std::uint8_t
 {
     VRX_ASSERT_AT(axis <= 255, SOURCE_PATH, 612);
     const std::uint32_t state = GetLinkState();
-    if (state != LINK_STARTUP && state != LINK_CYCLIC) {
+    if (state != CDataLinkLayer::StartUp && state != CDataLinkLayer::Cyclic) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "The cyclic data handler cannot handle request when the data link layer is not in Startup or Cyclic "
                 "state (%d)",
@@ -336,7 +337,7 @@ int CCyclicDataHandler::BuildTransmitFrame(std::uint8_t* payload, std::uint8_t m
     }
     // Runs in every link cycle: members are read once into locals.
     std::uint8_t position = 0;
-    if (GetLinkState() == LINK_CYCLIC) {
+    if (GetLinkState() == CDataLinkLayer::Cyclic) {
         const SafetyDriveValues& values = m_values;
         payload[0] = DRIVE_BLOCK_LENGTH;
         WriteU32(payload + 1, static_cast<std::uint32_t>(values.position[0]));

@@ -7,6 +7,7 @@
 #include "CDebugVariable.h"
 #include "CmdStatus.h"
 #include "Log.h"
+#include "Safety/CDataLinkLayer.h"
 
 namespace Safety {
 
@@ -212,7 +213,7 @@ void CDataHandler::EndServedRequest(CRequestFromDrive& request)
 void CDataHandler::CountDown()
 {
     const std::uint32_t state = GetLinkState();
-    if (state != LINK_STARTUP && state != LINK_CYCLIC) {
+    if (state != CDataLinkLayer::StartUp && state != CDataLinkLayer::Cyclic) {
         Reset(false);
         return;
     }

@@ -30,10 +30,6 @@ public:
     static constexpr int FRAME_NOTHING = 0;
     static constexpr int FRAME_READY = 1;
     static constexpr std::size_t QUEUE_POSITIONS = 3;
-    // Link states the handlers act on.
-    static constexpr std::uint32_t LINK_STARTUP = 2;
-    static constexpr std::uint32_t LINK_CYCLIC = 3;
-    static constexpr std::uint32_t LINK_FIRMWARE_UPDATE = 4;
 
     // The handler's three time values.
     struct Timing

@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "Safety/BigEndian.h"
 #include "Safety/CSimulatedModuleParameters.h"
+#include "Safety/CDataLinkLayer.h"
 
 namespace Safety {
 
@@ -30,7 +31,7 @@ CFirmwareUpdateDataHandler::CFirmwareUpdateDataHandler(CVerifyFirmwareInformatio
 
 void CFirmwareUpdateDataHandler::OnCycle()
 {
-    if (GetLinkState() != LINK_FIRMWARE_UPDATE) {
+    if (GetLinkState() != CDataLinkLayer::FirmwareUpdate) {
         ResetQueue(false);
     }
 }

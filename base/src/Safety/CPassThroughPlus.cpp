@@ -123,7 +123,7 @@ void CPassThroughPlus::UpdateFunctionState(CId axis)
     std::uint32_t value = 0;
     std::uint32_t byte = 0;
     if (n == 1 || n == 2) {
-        const std::size_t b = AXIS_BLOCK[n - 1U];
+        const std::size_t b = CCyclicData::AXIS_FUNCTIONS[n - 1U];
         value = static_cast<std::uint32_t>(m_cyclic_data[b]) | (static_cast<std::uint32_t>(m_cyclic_data[b + 1]) << 8) |
                 (static_cast<std::uint32_t>(m_cyclic_data[b + 2]) << 16) |
                 (static_cast<std::uint32_t>(m_cyclic_data[b + 3]) << 24);
@@ -178,7 +178,7 @@ SafetyFaultWord CPassThroughPlus::GetWarnings(CId axis)
     SafetyFaultWord word;
     if (LinkIsCyclic()) {
         const std::uint16_t n = axis.Get();
-        VRX_ASSERT_AT(n == 1 || n == 2, CYCLIC_DATA_PATH, 248);
+        VRX_ASSERT_AT(n == 1 || n == 2, CCyclicData::SOURCE_PATH, 248);
         if (!m_cyclic_data.IsFunctionActive(static_cast<std::uint8_t>(n), 1, 0x80U)) {
             word.bits |= 0x2;
         }

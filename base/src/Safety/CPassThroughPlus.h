@@ -24,7 +24,6 @@ class CPassThroughPlus : public CSafetyDevice
 {
 public:
     static constexpr const char* SOURCE_PATH = "base/src/Safety/CPassThroughPlus";
-    static constexpr const char* CYCLIC_DATA_PATH = "base/src/Safety/CCyclicData";
     static constexpr const char* TYPE_NAME = "Pass-Through Plus";
 
     // Module values this card reads beyond the common ones.

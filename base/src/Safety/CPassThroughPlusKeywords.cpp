@@ -207,7 +207,7 @@ void CPassThroughPlus::RegisterStateCommands(CCommandList& list)
             k.byte, k.bit, static_cast<std::uint8_t>((1U << k.width) - 1U));
     }
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
-        const std::size_t block = AXIS_BLOCK[n - 1U];
+        const std::size_t block = CCyclicData::AXIS_FUNCTIONS[n - 1U];
         add(byte_keyword(ID_FSOE_STATE, "AXIS#.SAFE.FSOE.STATE", n, FSOE_STATE[n - 1U], 0), FSOE_STATE[n - 1U], 0, 0xFF);
         add(byte_keyword(1330, "AXIS#.SAFE.STATE", n, n, PASS_THROUGH_PLUS_KEYWORDS_ACCESS_LEVEL_BIT), n, 0, 0xFF);
         add(bit_keyword(1462, "AXIS#.SAFE.ERROR.ACTIVE", n, block, 7), block, 7, 1);

@@ -89,42 +89,42 @@ constexpr const char* kSafeKw_MilliAmp = CSafeMotionKeywords::UNITS_MA;
 constexpr SafeKwRow kSafeKw_GlobalRows[] = {
     {"SAFEPARAM.SAFEFIELDBUS.ACTIVATION", kSafeKw_Map, 0, 1, 1353, 0, 88, kSafeKw_Bool, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_Gen1, kSafeKw_Global, 0, 0},
     {"SAFEPARAM.SAFEFIELDBUS.ACTIVATION", kSafeKw_Map, 0, 1, 1353, 0, 88, kSafeKw_Bool, true, 0, 1, 1, kSafeKw_NoUnits, 0, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
-    {"AXIS#.SAFEPARAM.AXISCFGEN", kSafeKw_Map, 1, 2, 1446, 0, 66, kSafeKw_U8, true, 0, 1, 1, kSafeKw_NoUnits, 1, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
+    {"AXIS#.SAFEPARAM.AXISCFGEN", kSafeKw_Map, 1, 2, CSafeMotionKeywords::ID_AXIS_CONFIG_ENABLE, 0, 66, kSafeKw_U8, true, 0, 1, 1, kSafeKw_NoUnits, 1, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"SAFEPARAM.SIN.DISTINCTPULSE", kSafeKw_Map, 0, 1, 1373, 0, 68, kSafeKw_U8, true, 0, 1, 1, kSafeKw_NoUnits, 1, kSafeKw_Gen1, kSafeKw_Global, 0, 0},
     {"SAFEPARAM.SIN.DISTINCTPULSE", kSafeKw_Map, 0, 1, 1373, 0, 68, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 1, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
     {"SAFEPARAM.SINDUAL*.EN", kSafeKw_Map, 1, 2, 1374, 1, 92, kSafeKw_U8, true, 0, 1, 1, kSafeKw_NoUnits, 25, kSafeKw_Gen1, kSafeKw_Global, 0, 0},
     {"SAFEPARAM.SINDUAL*.EN", kSafeKw_Map, 1, 2, 1374, 1, 92, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 25, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
     {"SAFEPARAM.SOUTDUAL*.EN", kSafeKw_Map, 1, 2, 1376, 1, 89, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 25, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
-    {"SAFEPARAM.SOUTDUAL*.SOURCE", kSafeKw_Map, 1, 2, 1378, 1, 90, kSafeKw_U8, true, 0, 255, 0, kSafeKw_NoUnits, 4, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
-    {"SAFEPARAM.SOUT*.SOURCE", kSafeKw_Map, 1, 4, 1380, 1, 91, kSafeKw_U8, true, 0, 255, 0, kSafeKw_NoUnits, 4, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
+    {"SAFEPARAM.SOUTDUAL*.SOURCE", kSafeKw_Map, 1, 2, CSafeMotionKeywords::ID_SOUT_DUAL_SOURCE, 1, 90, kSafeKw_U8, true, 0, 255, 0, kSafeKw_NoUnits, 4, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
+    {"SAFEPARAM.SOUT*.SOURCE", kSafeKw_Map, 1, 4, CSafeMotionKeywords::ID_SOUT_SOURCE, 1, 91, kSafeKw_U8, true, 0, 255, 0, kSafeKw_NoUnits, 4, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"SAFEPARAM.IOFAILUREACKSOURCE", kSafeKw_Map, 0, 1, 1354, 0, 67, kSafeKw_U8, true, 0, 4, 0, kSafeKw_NoUnits, 10, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"BRAKE1.SAFE.SBT.ELAPSED", kSafeKw_Map, 0, 1, 1384, 0, 13, kSafeKw_U32, false, 0, 0, 0, kSafeKw_Ms, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"BRAKE1.CURRENT", kSafeKw_Map, 0, 1, 1385, 0, 11, kSafeKw_U16, false, 0, 0, 0, kSafeKw_MilliAmp, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"SAFE.SWITCH", kSafeKw_Map, 0, 1, 1355, 0, 6, kSafeKw_U8, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"SAFE.ERROR", kSafeKw_Map, 0, 1, 1356, 0, 4, kSafeKw_U16, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"SAFE.DEVICECRC", kSafeKw_Map, 0, 1, 1360, 0, 16, kSafeKw_U32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
-    {"SAFE.SMMHWREVISION", kSafeKw_Map, 0, 1, 1388, 0, 19, kSafeKw_String, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
+    {"SAFE.SMMHWREVISION", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_HARDWARE_REVISION, 0, 19, kSafeKw_String, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"", kSafeKw_Explicit, 0, 1, 1389, 0, 1, kSafeKw_U16, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
-    {"SAFE.ERRORINSTANCE", kSafeKw_Map, 0, 1, 1390, 0, 20, kSafeKw_U32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
+    {"SAFE.ERRORINSTANCE", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_ERROR_INSTANCE, 0, 20, kSafeKw_U32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"HW.SMMTEMP1", kSafeKw_Map, 0, 1, 833, 0, 10, kSafeKw_U32, false, 0, 0, 0, kSafeKw_DegC, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
     {"HW.SMMTEMP2", kSafeKw_Map, 0, 1, 834, 0, 9, kSafeKw_U32, false, 0, 0, 0, kSafeKw_DegC, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
-    {"SAFE.CRC", kSafeKw_Explicit, 0, 1, 1359, 0, 0, kSafeKw_U32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
-    {"SAFE.ID", kSafeKw_Explicit, 0, 1, 1357, 0, 0, kSafeKw_U8, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
-    {"SAFE.IDANDCRC", kSafeKw_Explicit, 0, 1, 1358, 0, 5, kSafeKw_Array, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 5, 0},
+    {"SAFE.CRC", kSafeKw_Explicit, 0, 1, CSafeMotionKeywords::ID_CRC, 0, 0, kSafeKw_U32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
+    {"SAFE.ID", kSafeKw_Explicit, 0, 1, CSafeMotionKeywords::ID_ID, 0, 0, kSafeKw_U8, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
+    {"SAFE.IDANDCRC", kSafeKw_Explicit, 0, 1, CSafeMotionKeywords::ID_ID_AND_CRC, 0, 5, kSafeKw_Array, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Global, 5, 0},
 };
 
 // Global keywords that exist only with a second brake or with an encoder-capable
 // module (type code 3).
 constexpr SafeKwRow kSafeKw_ConditionalRows[] = {
-    {"BRAKE2.SAFE.SBT.ELAPSED", kSafeKw_Map, 0, 1, 1386, 0, 14, kSafeKw_U32, false, 0, 0, 0, kSafeKw_Ms, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
-    {"BRAKE2.CURRENT", kSafeKw_Map, 0, 1, 1387, 0, 12, kSafeKw_U16, false, 0, 0, 0, kSafeKw_MilliAmp, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
-    {"SAFEPARAM.ENCODERHDSLTYPE1", kSafeKw_Map, 0, 1, 1392, 0, 78, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 15, kSafeKw_Gen1, kSafeKw_Global, 0, 0},
-    {"SAFEPARAM.ENCODERHDSLTYPE1", kSafeKw_Map, 0, 1, 1392, 0, 78, kSafeKw_U8, true, 0, 8, 0, kSafeKw_NoUnits, 16, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
-    {"SAFEPARAM.ENCODERHDSLTYPE2", kSafeKw_Map, 0, 1, 1394, 0, 79, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 15, kSafeKw_Gen1, kSafeKw_Global, 0, 0},
-    {"SAFEPARAM.ENCODERHDSLTYPE2", kSafeKw_Map, 0, 1, 1394, 0, 79, kSafeKw_U8, true, 0, 8, 0, kSafeKw_NoUnits, 16, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
-    {"SAFEPARAM.HDSLCHAN1SINGLETURNRES1", kSafeKw_Map, 0, 1, 1393, 0, 217, kSafeKw_U8, true, 0, 24, 0, kSafeKw_NoUnits, 17, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
-    {"SAFEPARAM.HDSLCHAN1SINGLETURNRES2", kSafeKw_Map, 0, 1, 1395, 0, 218, kSafeKw_U8, true, 0, 24, 0, kSafeKw_NoUnits, 17, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
-    {"SAFEPARAM.ENCODERENDATTYPE", kSafeKw_Map, 0, 1, 1396, 0, 80, kSafeKw_U8, true, 0, 2, 0, kSafeKw_NoUnits, 18, kSafeKw_Gen1, kSafeKw_Global, 0, 0},
+    {"BRAKE2.SAFE.SBT.ELAPSED", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_BRAKE2_ELAPSED, 0, 14, kSafeKw_U32, false, 0, 0, 0, kSafeKw_Ms, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
+    {"BRAKE2.CURRENT", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_BRAKE2_CURRENT, 0, 12, kSafeKw_U16, false, 0, 0, 0, kSafeKw_MilliAmp, 0, kSafeKw_GenBoth, kSafeKw_Global, 0, 0},
+    {"SAFEPARAM.ENCODERHDSLTYPE1", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_ENCODER_HDSL_TYPE1, 0, 78, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 15, kSafeKw_Gen1, kSafeKw_Global, 0, 0},
+    {"SAFEPARAM.ENCODERHDSLTYPE1", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_ENCODER_HDSL_TYPE1, 0, 78, kSafeKw_U8, true, 0, 8, 0, kSafeKw_NoUnits, 16, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
+    {"SAFEPARAM.ENCODERHDSLTYPE2", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_ENCODER_HDSL_TYPE2, 0, 79, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 15, kSafeKw_Gen1, kSafeKw_Global, 0, 0},
+    {"SAFEPARAM.ENCODERHDSLTYPE2", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_ENCODER_HDSL_TYPE2, 0, 79, kSafeKw_U8, true, 0, 8, 0, kSafeKw_NoUnits, 16, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
+    {"SAFEPARAM.HDSLCHAN1SINGLETURNRES1", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_HDSL_SINGLETURN_RES1, 0, 217, kSafeKw_U8, true, 0, 24, 0, kSafeKw_NoUnits, 17, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
+    {"SAFEPARAM.HDSLCHAN1SINGLETURNRES2", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_HDSL_SINGLETURN_RES2, 0, 218, kSafeKw_U8, true, 0, 24, 0, kSafeKw_NoUnits, 17, kSafeKw_Gen2, kSafeKw_Global, 0, 0},
+    {"SAFEPARAM.ENCODERENDATTYPE", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_ENCODER_ENDAT_TYPE, 0, 80, kSafeKw_U8, true, 0, 2, 0, kSafeKw_NoUnits, 18, kSafeKw_Gen1, kSafeKw_Global, 0, 0},
 };
 
 // The per-axis keywords.
@@ -132,20 +132,20 @@ constexpr SafeKwRow kSafeKw_AxisRows[] = {
     {"AXIS#.SAFEPARAM.SBC.BRAKE1ATTACHED", kSafeKw_Map, 0, 1, 1445, 0, 96, kSafeKw_U8, true, 0, 2, 1, kSafeKw_NoUnits, 2, kSafeKw_Gen1, kSafeKw_Axis1, 0, 0},
     {"AXIS#.SAFEPARAM.SBC.BRAKE1ATTACHED", kSafeKw_Map, 0, 1, 1445, 0, 96, kSafeKw_U8, true, 0, 2, 0, kSafeKw_NoUnits, 2, kSafeKw_Gen2, kSafeKw_Axis1, 0, 0},
     {"", kSafeKw_Explicit, 0, 1, 1445, 0, 96, kSafeKw_U8, true, 0, 0, 0, kSafeKw_NoUnits, 3, kSafeKw_GenBoth, kSafeKw_Axis2, 0, 0},
-    {"AXIS#.SAFE.SBT.STATE", kSafeKw_Explicit, 0, 1, 1332, 0, 0, kSafeKw_BrakeTestState, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_RECORDABLE},
-    {"AXIS#.SAFE.SBT.ERROR", kSafeKw_Explicit, 0, 1, 1333, 0, 0, kSafeKw_BrakeTestError, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_RECORDABLE},
+    {"AXIS#.SAFE.SBT.STATE", kSafeKw_Explicit, 0, 1, CSafeMotionKeywords::ID_BRAKE_TEST_STATE, 0, 0, kSafeKw_BrakeTestState, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_RECORDABLE},
+    {"AXIS#.SAFE.SBT.ERROR", kSafeKw_Explicit, 0, 1, CSafeMotionKeywords::ID_BRAKE_TEST_ERROR, 0, 0, kSafeKw_BrakeTestError, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_RECORDABLE},
     {"AXIS#.SAFE.FSOE.LASTERROR", kSafeKw_Map, 0, 1, 1361, 0, 224, kSafeKw_U8, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
-    {"AXIS#.SAFE.FSOE.PROTOCOLVERSION", kSafeKw_Map, 0, 1, 1362, 0, 225, kSafeKw_Array, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 2, 0},
-    {"AXIS#.SAFE.FSOE.SAFETYADDR", kSafeKw_Map, 0, 1, 1363, 0, 226, kSafeKw_U16, true, 101, 9901, 101, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Axis1, 0, 0},
-    {"AXIS#.SAFE.FSOE.SAFETYADDR", kSafeKw_Map, 0, 1, 1363, 0, 226, kSafeKw_U16, true, 102, 9902, 102, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Axis2, 0, 0},
+    {"AXIS#.SAFE.FSOE.PROTOCOLVERSION", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_FSOE_PROTOCOL_VERSION, 0, 225, kSafeKw_Array, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 2, 0},
+    {"AXIS#.SAFE.FSOE.SAFETYADDR", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_FSOE_SAFETY_ADDRESS, 0, 226, kSafeKw_U16, true, 101, 9901, 101, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Axis1, 0, 0},
+    {"AXIS#.SAFE.FSOE.SAFETYADDR", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_FSOE_SAFETY_ADDRESS, 0, 226, kSafeKw_U16, true, 102, 9902, 102, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_Axis2, 0, 0},
     {"AXIS#.SAFE.FSOE.CONNECTIONID", kSafeKw_Map, 0, 1, 1364, 0, 227, kSafeKw_U16, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
-    {"AXIS#.SAFE.FSOE.WATCHDOGTIME", kSafeKw_Map, 0, 1, 1365, 0, 228, kSafeKw_U16, true, 7, 65535, 100, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
-    {"AXIS#.SAFE.FSOE.CONNECTIONTYPE", kSafeKw_Map, 0, 1, 1366, 0, 230, kSafeKw_U16, true, 0, 1, 1, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
+    {"AXIS#.SAFE.FSOE.WATCHDOGTIME", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_FSOE_WATCHDOG_TIME, 0, 228, kSafeKw_U16, true, 7, 65535, 100, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
+    {"AXIS#.SAFE.FSOE.CONNECTIONTYPE", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_FSOE_CONNECTION_TYPE, 0, 230, kSafeKw_U16, true, 0, 1, 1, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
     {"AXIS#.SAFE.FSOE.COMMPARAMLENGTH", kSafeKw_Map, 0, 1, 1367, 0, 231, kSafeKw_U16, true, 0, 65535, 2, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
     {"AXIS#.SAFE.FSOE.APPLPARAMLENGTH", kSafeKw_Map, 0, 1, 1368, 0, 232, kSafeKw_U16, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
-    {"AXIS#.SAFE.FSOE.SRACRC", kSafeKw_Map, 0, 1, 1369, 0, 233, kSafeKw_U32, true, 0, 4294967295, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
-    {"AXIS#.SAFE.SS1_1.MODE", kSafeKw_Explicit, 0, 1, 1320, 0, 0, kSafeKw_StopMode, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_NV},
-    {"AXIS#.SAFE.SS1_2.MODE", kSafeKw_Explicit, 0, 1, 1321, 0, 0, kSafeKw_StopMode, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_NV},
+    {"AXIS#.SAFE.FSOE.SRACRC", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_SRA_CRC, 0, 233, kSafeKw_U32, true, 0, 4294967295, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
+    {"AXIS#.SAFE.SS1_1.MODE", kSafeKw_Explicit, 0, 1, CSafeMotionKeywords::ID_SS1_1_MODE, 0, 0, kSafeKw_StopMode, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_NV},
+    {"AXIS#.SAFE.SS1_2.MODE", kSafeKw_Explicit, 0, 1, CSafeMotionKeywords::ID_SS1_2_MODE, 0, 0, kSafeKw_StopMode, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_NV},
     {"AXIS#.SAFE.SS1_3.MODE", kSafeKw_Explicit, 0, 1, 1322, 0, 0, kSafeKw_StopMode, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_NV},
     {"AXIS#.SAFEPARAM.STO.FUNCTIONACTIVATION", kSafeKw_Map, 0, 1, 1415, 0, 183, kSafeKw_U8, true, 1, 1, 1, kSafeKw_NoUnits, 23, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
     {"AXIS#.SAFEPARAM.STO.FSOE", kSafeKw_Map, 0, 1, 1416, 0, 194, kSafeKw_Bool, true, 0, 1, 0, kSafeKw_NoUnits, 21, kSafeKw_Gen1, kSafeKw_BothAxes, 0, 0},
@@ -182,7 +182,7 @@ constexpr SafeKwRow kSafeKw_AxisRows[] = {
 
 // The second brake's state, added to the axis list with a second brake.
 constexpr SafeKwRow kSafeKw_SecondBrakeStateRow =
-    {"AXIS#.SAFE.BRAKE*.STATE", kSafeKw_Map, 2, 1, 1451, 0, 16388, kSafeKw_U32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0};
+    {"AXIS#.SAFE.BRAKE*.STATE", kSafeKw_Map, 2, 1, CSafeMotionKeywords::ID_SECOND_BRAKE_STATE, 0, 16388, kSafeKw_U32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0};
 
 // The extended safe functions of a module of type code 3, on both axes. With
 // generation 1 the standstill monitoring (SOS) has one instance, with
@@ -206,8 +206,8 @@ constexpr SafeKwRow kSafeKw_ExtendedRows[] = {
     {"AXIS#.SAFEPARAM.SS2_*.FAULTREACTION", kSafeKw_Map, 1, 2, 1516, 1, 120, kSafeKw_U8, true, 1, 2, 1, kSafeKw_NoUnits, 19, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
     {"AXIS#.SAFE.SS2_*.INTERNALSTATE", kSafeKw_Map, 1, 2, 1518, 1, 16401, kSafeKw_U32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
     {"AXIS#.SAFEPARAM.SS2_*.DECMONITOREN", kSafeKw_Map, 1, 2, 1520, 1, 210, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 25, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
-    {"AXIS#.SAFE.SS2_1.MODE", kSafeKw_Explicit, 0, 1, 1326, 0, 0, kSafeKw_StopMode, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_NV},
-    {"AXIS#.SAFE.SS2_2.MODE", kSafeKw_Explicit, 0, 1, 1327, 0, 0, kSafeKw_StopMode, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_NV},
+    {"AXIS#.SAFE.SS2_1.MODE", kSafeKw_Explicit, 0, 1, CSafeMotionKeywords::ID_SS2_1_MODE, 0, 0, kSafeKw_StopMode, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_NV},
+    {"AXIS#.SAFE.SS2_2.MODE", kSafeKw_Explicit, 0, 1, CSafeMotionKeywords::ID_SS2_2_MODE, 0, 0, kSafeKw_StopMode, true, 0, 1, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, ATT_NV},
     {"AXIS#.SAFEPARAM.SOS.FUNCTIONACTIVATION", kSafeKw_Map, 0, 1, 1522, 0, 186, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 22, kSafeKw_Gen1, kSafeKw_BothAxes, 0, 0},
     {"AXIS#.SAFEPARAM.SOS_*.FUNCTIONACTIVATION", kSafeKw_Map, 1, 2, 1522, 1, 186, kSafeKw_U8, true, 0, 1, 0, kSafeKw_NoUnits, 22, kSafeKw_Gen2, kSafeKw_BothAxes, 0, 0},
     {"AXIS#.SAFEPARAM.SOS.FSOE", kSafeKw_Map, 0, 1, 1524, 0, 197, kSafeKw_Bool, true, 0, 1, 0, kSafeKw_NoUnits, 21, kSafeKw_Gen1, kSafeKw_BothAxes, 0, 0},
@@ -317,10 +317,10 @@ constexpr SafeKwRow kSafeKw_ExtendedRows[] = {
     {"AXIS#.SAFEPARAM.SPEEDCOMPUTATIONINTERVAL", kSafeKw_Map, 0, 1, 1412, 0, 85, kSafeKw_U8, true, 1, 100, 1, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
     {"AXIS#.SAFEPARAM.ACCCOMPUTATIONINTERVAL", kSafeKw_Map, 0, 1, 1413, 0, 86, kSafeKw_U8, true, 1, 100, 1, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
     {"AXIS#.SAFEPARAM.ABSOLUTEPOSRESETSOURCE", kSafeKw_Map, 0, 1, 1414, 0, 87, kSafeKw_U8, true, 0, 6, 0, kSafeKw_NoUnits, 11, kSafeKw_GenBoth, kSafeKw_BothAxes, 0, 0},
-    {"AXIS#.SAFE.POSITION", kSafeKw_Map, 0, 1, 1718, 0, 16389, kSafeKw_S32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
-    {"AXIS#.SAFE.ABSOLUTEPOSITION", kSafeKw_Map, 0, 1, 1719, 0, 16390, kSafeKw_S32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
-    {"AXIS#.SAFE.VELOCITY", kSafeKw_Map, 0, 1, 1720, 0, 16392, kSafeKw_S32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
-    {"AXIS#.SAFE.ACCELERATION", kSafeKw_Map, 0, 1, 1721, 0, 16391, kSafeKw_S32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
+    {"AXIS#.SAFE.POSITION", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_SAFE_POSITION, 0, 16389, kSafeKw_S32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
+    {"AXIS#.SAFE.ABSOLUTEPOSITION", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_SAFE_ABSOLUTE_POSITION, 0, 16390, kSafeKw_S32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
+    {"AXIS#.SAFE.VELOCITY", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_SAFE_VELOCITY, 0, 16392, kSafeKw_S32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
+    {"AXIS#.SAFE.ACCELERATION", kSafeKw_Map, 0, 1, CSafeMotionKeywords::ID_SAFE_ACCELERATION, 0, 16391, kSafeKw_S32, false, 0, 0, 0, kSafeKw_NoUnits, 0, kSafeKw_GenBoth, kSafeKw_PerAxis, 0, 0},
 };
 
 // ---- the family of builders, one of each per value type ----

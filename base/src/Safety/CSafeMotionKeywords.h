@@ -50,6 +50,35 @@ public:
     static constexpr std::uint16_t ID_HARDWARE_REVISION = 1388;
     static constexpr std::uint16_t ID_ID_AND_CRC = 1358;
     static constexpr std::uint16_t ID_FSOE_PROTOCOL_VERSION = 1362;
+    // Command ids of the records that the registration prepares or binds.
+    static constexpr std::uint16_t ID_ID = 1357;
+    static constexpr std::uint16_t ID_CRC = 1359;
+    static constexpr std::uint16_t ID_ERROR_INSTANCE = 1390;
+    static constexpr std::uint16_t ID_BRAKE2_ELAPSED = 1386;
+    static constexpr std::uint16_t ID_BRAKE2_CURRENT = 1387;
+    static constexpr std::uint16_t ID_AXIS_CONFIG_ENABLE = 1446;
+    static constexpr std::uint16_t ID_ENCODER_HDSL_TYPE1 = 1392;
+    static constexpr std::uint16_t ID_ENCODER_HDSL_TYPE2 = 1394;
+    static constexpr std::uint16_t ID_HDSL_SINGLETURN_RES1 = 1393;
+    static constexpr std::uint16_t ID_HDSL_SINGLETURN_RES2 = 1395;
+    static constexpr std::uint16_t ID_ENCODER_ENDAT_TYPE = 1396;
+    static constexpr std::uint16_t ID_SOUT_DUAL_SOURCE = 1378;
+    static constexpr std::uint16_t ID_SOUT_SOURCE = 1380;
+    static constexpr std::uint16_t ID_SECOND_BRAKE_STATE = 1451;
+    static constexpr std::uint16_t ID_BRAKE_TEST_STATE = 1332;
+    static constexpr std::uint16_t ID_BRAKE_TEST_ERROR = 1333;
+    static constexpr std::uint16_t ID_SS1_1_MODE = 1320;
+    static constexpr std::uint16_t ID_SS1_2_MODE = 1321;
+    static constexpr std::uint16_t ID_SS2_1_MODE = 1326;
+    static constexpr std::uint16_t ID_SS2_2_MODE = 1327;
+    static constexpr std::uint16_t ID_SRA_CRC = 1369;
+    static constexpr std::uint16_t ID_FSOE_SAFETY_ADDRESS = 1363;
+    static constexpr std::uint16_t ID_FSOE_WATCHDOG_TIME = 1365;
+    static constexpr std::uint16_t ID_FSOE_CONNECTION_TYPE = 1366;
+    static constexpr std::uint16_t ID_SAFE_POSITION = 1718;
+    static constexpr std::uint16_t ID_SAFE_ABSOLUTE_POSITION = 1719;
+    static constexpr std::uint16_t ID_SAFE_VELOCITY = 1720;
+    static constexpr std::uint16_t ID_SAFE_ACCELERATION = 1721;
 
     // Units texts of the records.
     static constexpr const char* UNITS_NONE = "";

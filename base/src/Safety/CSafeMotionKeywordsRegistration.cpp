@@ -30,25 +30,21 @@ namespace {
 using SafeKwRegRecord = CSafeMotionKeywords::CSafetyKeywordBase;
 using SafeKwRegCard = CSafeMotionMonitor;
 
-// Keyword ids of the records the steps prepare.
-constexpr std::uint16_t kSafeKwReg_Brake2Elapsed = 1386;
-constexpr std::uint16_t kSafeKwReg_Brake2Current = 1387;
-constexpr std::uint16_t kSafeKwReg_AxisConfigEnable = 1446;
-constexpr std::uint16_t kSafeKwReg_EncoderIds[] = {1392, 1394, 1393, 1395, 1396};
-constexpr std::uint16_t kSafeKwReg_OutputSources[] = {1378, 1379, 1380, 1381, 1382, 1383};
-constexpr std::uint16_t kSafeKwReg_Crc = 1359;
-constexpr std::uint16_t kSafeKwReg_Id = 1357;
-constexpr std::uint16_t kSafeKwReg_ErrorInstance = 1390;
-constexpr std::uint16_t kSafeKwReg_HardwareRevision = 1388;
+// The records the steps prepare (ids of the record table).
+using SafeKwRegIds = CSafeMotionKeywords;
+constexpr std::uint16_t kSafeKwReg_EncoderIds[] = {SafeKwRegIds::ID_ENCODER_HDSL_TYPE1, SafeKwRegIds::ID_ENCODER_HDSL_TYPE2,
+                                                   SafeKwRegIds::ID_HDSL_SINGLETURN_RES1,
+                                                   SafeKwRegIds::ID_HDSL_SINGLETURN_RES2,
+                                                   SafeKwRegIds::ID_ENCODER_ENDAT_TYPE};
+// The output-source records, instance by instance (each row's ids step by 1).
+constexpr std::uint16_t kSafeKwReg_OutputSources[] = {
+    SafeKwRegIds::ID_SOUT_DUAL_SOURCE,     SafeKwRegIds::ID_SOUT_DUAL_SOURCE + 1, SafeKwRegIds::ID_SOUT_SOURCE,
+    SafeKwRegIds::ID_SOUT_SOURCE + 1,      SafeKwRegIds::ID_SOUT_SOURCE + 2,      SafeKwRegIds::ID_SOUT_SOURCE + 3};
 constexpr std::uint16_t kSafeKwReg_HardwareRevisionLength = 9;
-constexpr std::uint16_t kSafeKwReg_SecondBrakeState = 1451;
-constexpr std::uint16_t kSafeKwReg_BrakeTestState = 1332;
-constexpr std::uint16_t kSafeKwReg_BrakeTestError = 1333;
-constexpr std::uint16_t kSafeKwReg_Ss1Modes = 1320;
-constexpr std::uint16_t kSafeKwReg_Ss2Modes = 1326;
-constexpr std::uint16_t kSafeKwReg_SraCrc = 1369;
 // The writable FSoE connection values, written as U16 module parameters.
-constexpr std::uint16_t kSafeKwReg_FsoeWritable[] = {1363, 1365, 1366};
+constexpr std::uint16_t kSafeKwReg_FsoeWritable[] = {SafeKwRegIds::ID_FSOE_SAFETY_ADDRESS,
+                                                     SafeKwRegIds::ID_FSOE_WATCHDOG_TIME,
+                                                     SafeKwRegIds::ID_FSOE_CONNECTION_TYPE};
 constexpr std::uint16_t kSafeKwReg_ValidationLog = 1391;
 constexpr std::uint16_t kSafeKwReg_FunctionGraph = 1370;
 constexpr std::uint16_t kSafeKwReg_Ss1Decelerations = 1323;
@@ -62,10 +58,10 @@ struct SafeKwRegLiveValue
     bool absolute;
 };
 const SafeKwRegLiveValue kSafeKwReg_LiveValues[] = {
-    {1718, &CSafetyDevice::GetSafePosition, false},
-    {1719, &CSafetyDevice::GetSafeAbsolutePosition, true},
-    {1720, &CSafetyDevice::GetSafeVelocity, false},
-    {1721, &CSafetyDevice::GetSafeAcceleration, false},
+    {SafeKwRegIds::ID_SAFE_POSITION, &CSafetyDevice::GetSafePosition, false},
+    {SafeKwRegIds::ID_SAFE_ABSOLUTE_POSITION, &CSafetyDevice::GetSafeAbsolutePosition, true},
+    {SafeKwRegIds::ID_SAFE_VELOCITY, &CSafetyDevice::GetSafeVelocity, false},
+    {SafeKwRegIds::ID_SAFE_ACCELERATION, &CSafetyDevice::GetSafeAcceleration, false},
 };
 // The data monitor keywords: name, module parameter, field.
 struct SafeKwRegMonitorKeyword
@@ -177,7 +173,7 @@ void CSafeMotionKeywords::RegisterKeywords(CSafeMotionMonitor& card, CCommandLis
                     registered = true;
                     axis_argument = 0;
                     keyword_instance =
-                        record->GetCommandId() == kSafeKwReg_AxisConfigEnable && record->GetInstance() == 2 ? 2 : 1;
+                        record->GetCommandId() == ID_AXIS_CONFIG_ENABLE && record->GetInstance() == 2 ? 2 : 1;
                 }
                 if (a == axis) {
                     registered = true;
@@ -222,10 +218,10 @@ void CSafeMotionKeywords::RegisterGlobalKeywords(CSafeMotionMonitor& card, CComm
     const bool module_type3 = card.GetSafetyOption() == 3;
     const std::uint8_t generation = card.GetFirmwareGeneration();
     if (m_brake_count >= 2) {
-        AppendConditional(kSafeKwReg_Brake2Elapsed, m_global_list);
-        AppendConditional(kSafeKwReg_Brake2Current, m_global_list);
+        AppendConditional(ID_BRAKE2_ELAPSED, m_global_list);
+        AppendConditional(ID_BRAKE2_CURRENT, m_global_list);
     }
-    for (CSafetyKeywordBase* record : RecordsOf(kSafeKwReg_AxisConfigEnable)) {
+    for (CSafetyKeywordBase* record : RecordsOf(ID_AXIS_CONFIG_ENABLE)) {
         if (record->GetInstance() == 2) {
             auto* typed = dynamic_cast<CSafetyKeyword<std::uint8_t, CSafeMotionKeywords>*>(record);
             VRX_ASSERT_AT(typed != nullptr, SOURCE_PATH, 440);
@@ -249,7 +245,7 @@ void CSafeMotionKeywords::RegisterGlobalKeywords(CSafeMotionMonitor& card, CComm
             typed->SetDescriptionTableIndex(table);
         }
     }
-    for (CSafetyKeywordBase* record : RecordsOf(kSafeKwReg_Crc)) {
+    for (CSafetyKeywordBase* record : RecordsOf(ID_CRC)) {
         record->SetCustomGetter(std::make_shared<CGetCmdDataReturnExpected<C, std::uint32_t>>(
             &card, [](C* c) -> CExpected<std::uint32_t> {
                 std::uint32_t value = 0;
@@ -257,7 +253,7 @@ void CSafeMotionKeywords::RegisterGlobalKeywords(CSafeMotionMonitor& card, CComm
                 return status != 0 ? CExpected<std::uint32_t>(0, status) : CExpected<std::uint32_t>(value);
             }));
     }
-    for (CSafetyKeywordBase* record : RecordsOf(kSafeKwReg_Id)) {
+    for (CSafetyKeywordBase* record : RecordsOf(ID_ID)) {
         record->SetCustomGetter(
             std::make_shared<CGetCmdDataReturnExpected<C, std::uint8_t>>(&card, [](C* c) -> CExpected<std::uint8_t> {
                 std::uint8_t value = 0;
@@ -265,7 +261,7 @@ void CSafeMotionKeywords::RegisterGlobalKeywords(CSafeMotionMonitor& card, CComm
                 return status != 0 ? CExpected<std::uint8_t>(0, status) : CExpected<std::uint8_t>(value);
             }));
     }
-    for (CSafetyKeywordBase* record : RecordsOf(kSafeKwReg_ErrorInstance)) {
+    for (CSafetyKeywordBase* record : RecordsOf(ID_ERROR_INSTANCE)) {
         record->SetCustomGetter(std::make_shared<CGetCmdDataReturnExpected<C, std::uint32_t>>(
             &card, [](C* c) -> CExpected<std::uint32_t> {
                 std::uint16_t status = 0;
@@ -274,7 +270,7 @@ void CSafeMotionKeywords::RegisterGlobalKeywords(CSafeMotionMonitor& card, CComm
             }));
         record->SetInUseCondition([&card] { return card.HasErrorInstance(); });
     }
-    for (CSafetyKeywordBase* record : RecordsOf(kSafeKwReg_HardwareRevision)) {
+    for (CSafetyKeywordBase* record : RecordsOf(ID_HARDWARE_REVISION)) {
         record->SetMaxLength(kSafeKwReg_HardwareRevisionLength);
     }
 
@@ -296,10 +292,10 @@ void CSafeMotionKeywords::RegisterAxisKeywords(CSafeMotionMonitor& card, CComman
 {
     using C = CSafeMotionMonitor;
     if (m_brake_count >= 2) {
-        AppendConditional(kSafeKwReg_SecondBrakeState, m_axis_list);
+        AppendConditional(ID_SECOND_BRAKE_STATE, m_axis_list);
     }
     for (const bool state : {true, false}) {
-        for (CSafetyKeywordBase* record : RecordsOf(state ? kSafeKwReg_BrakeTestState : kSafeKwReg_BrakeTestError)) {
+        for (CSafetyKeywordBase* record : RecordsOf(state ? ID_BRAKE_TEST_STATE : ID_BRAKE_TEST_ERROR)) {
             const std::uint16_t axis = SafeKwReg_AxisOf(*record);
             record->SetCustomGetter(std::make_shared<CGetCmdDataReturnExpected<C, std::uint8_t>>(
                 &card, [axis, state](C* c) -> CExpected<std::uint8_t> {
@@ -314,11 +310,11 @@ void CSafeMotionKeywords::RegisterAxisKeywords(CSafeMotionMonitor& card, CComman
         }
     }
     for (std::uint16_t instance = 1; instance <= 3; ++instance) {
-        for (CSafetyKeywordBase* record : RecordsOf(static_cast<std::uint16_t>(kSafeKwReg_Ss1Modes + instance - 1U))) {
+        for (CSafetyKeywordBase* record : RecordsOf(static_cast<std::uint16_t>(ID_SS1_1_MODE + instance - 1U))) {
             SafeKwReg_BindStopMode(*record, card, CSafeMotionMonitor::CSafeStop::KIND_SS1, instance);
         }
     }
-    for (CSafetyKeywordBase* record : RecordsOf(kSafeKwReg_SraCrc)) {
+    for (CSafetyKeywordBase* record : RecordsOf(ID_SRA_CRC)) {
         // The fixed keys 0x10E9 and 0x20E9, outside the parameter cache.
         const std::uint16_t key = CSafetyDevice::ComposeParameterNumber(
             static_cast<std::uint16_t>(record->GetParameterNumber()), SafeKwReg_AxisOf(*record), 0);
@@ -369,7 +365,7 @@ void CSafeMotionKeywords::RegisterExtendedKeywords(CSafeMotionMonitor& card, CCo
         }
     }
     for (std::uint16_t instance = 1; instance <= 2; ++instance) {
-        for (CSafetyKeywordBase* record : RecordsOf(static_cast<std::uint16_t>(kSafeKwReg_Ss2Modes + instance - 1U))) {
+        for (CSafetyKeywordBase* record : RecordsOf(static_cast<std::uint16_t>(ID_SS2_1_MODE + instance - 1U))) {
             SafeKwReg_BindStopMode(*record, card, CSafeMotionMonitor::CSafeStop::KIND_SS2, instance);
         }
     }

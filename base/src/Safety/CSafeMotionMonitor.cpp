@@ -25,7 +25,6 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint32_t SAFE_MOTION_MONITOR_LINK_CYCLIC = CDataLinkLayer::Cyclic;
 constexpr std::uint32_t LINK_RESTORE = CDataLinkLayer::Restore;
 constexpr std::size_t RESTART_LOOP_LIMIT = 100000;
 
@@ -245,8 +244,8 @@ bool CSafeMotionMonitor::InitializeBeforeThreadsStart()
     // Each loop tests the state before a cycle: a state that is set already
     // needs no cycle (and a cycle could leave it again). The bound keeps a
     // module that never answers from holding the start.
-    m_link->SetState(SAFE_MOTION_MONITOR_LINK_CYCLIC);
-    for (std::size_t i = 0; m_link->GetState() != SAFE_MOTION_MONITOR_LINK_CYCLIC && i < RESTART_LOOP_LIMIT; ++i) {
+    m_link->SetState(CDataLinkLayer::Cyclic);
+    for (std::size_t i = 0; m_link->GetState() != CDataLinkLayer::Cyclic && i < RESTART_LOOP_LIMIT; ++i) {
         m_link->RunCycle();
     }
     UpdateFirmwareGeneration();

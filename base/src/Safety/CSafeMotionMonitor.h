@@ -71,16 +71,13 @@ public:
     static constexpr std::uint16_t ID_BRAKE_CURRENT = 1248;
     static constexpr std::uint16_t ID_FEEDBACK_TYPE = 358;
 
-    // Cyclic data layout.
-    static constexpr std::size_t BRAKE_APPLY_CURRENT[2] = {25, 29};
-
     // What the hardware description gives the card.
     struct HardwareValues
     {
         CFpgaSafetyUart* uart = nullptr;
         CFpgaSafetyUart* fsoe_uart = nullptr;
         // The cyclic channel's wait for an answer, in ms.
-        std::uint32_t cyclic_wait_ms = 20;
+        std::uint32_t cyclic_wait_ms = CCyclicDataHandler::TIMING.wait_timeout_ms;
         // The parameter channel's wait for an answer, in ms.
         std::uint32_t parameter_wait_ms = CSafetyParametersDataHandler::TIMING.wait_timeout_ms;
         std::uint8_t safety_option = 0;

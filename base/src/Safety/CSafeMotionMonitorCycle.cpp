@@ -96,8 +96,9 @@ void CSafeMotionMonitor::Cycle()
         if (!m_apply_current[brake - 1U]) {
             continue;
         }
+        // The apply currents of brakes 1 and 2 are the last two word fields.
         std::uint32_t d = 0;
-        std::memcpy(&d, &m_cyclic_data[BRAKE_APPLY_CURRENT[brake - 1U]], sizeof(d));
+        std::memcpy(&d, &m_cyclic_data[CCyclicData::WORD_FIELDS[brake + 1U]], sizeof(d));
         const double scale = CurrentScale(brake) * 1000.0;
         const auto current = static_cast<std::uint16_t>(std::lround(CHwInterface::CURRENT_COMMAND_FULL_SCALE / scale * d));
         CCommand* current_keyword = FindCommand(ID_BRAKE_CURRENT, brake);
@@ -169,7 +170,7 @@ void CSafeMotionMonitor::UpdateFunctionState(CId axis)
 {
     const std::uint16_t n = axis.Get();
     VRX_ASSERT_AT(n == 1 || n == 2, SOURCE_PATH, 1050);
-    const std::size_t b = AXIS_BLOCK[n - 1U];
+    const std::size_t b = CCyclicData::AXIS_FUNCTIONS[n - 1U];
     std::uint32_t w = 0;
     std::memcpy(&w, &m_cyclic_data[b], sizeof(w));
     const std::uint32_t c = m_cyclic_data[b + 4];

@@ -439,7 +439,7 @@ void CSafeMotionMonitor::RegisterStateCommands(CCommandList& list)
     const bool limited = GetSafetyOption() == 2;
     for (std::uint16_t n = 1; n <= m_axis_count; ++n) {
         VRX_ASSERT_AT(n <= 255, SOURCE_PATH, 1190);
-        const std::size_t b = AXIS_BLOCK[n - 1U];
+        const std::size_t b = CCyclicData::AXIS_FUNCTIONS[n - 1U];
         const std::size_t state_byte = n;
         list.RegisterCommand(new CReadOnlyCommand<std::uint8_t>(
             ID_FSOE_STATE, "AXIS#.SAFE.FSOE.STATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,

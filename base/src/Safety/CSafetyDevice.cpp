@@ -19,8 +19,6 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint32_t SAFETY_DEVICE_LINK_CYCLIC = 3;
-constexpr std::uint32_t LINK_STOPPED = 8;
 constexpr std::uint16_t NO_WARNING_NUMBER = 255;
 constexpr std::uint8_t FSOE_PROCESS_DATA = 0x36;
 
@@ -153,8 +151,8 @@ std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* va
                                             std::uint8_t length)
 {
     const std::uint32_t state = m_cyclic_handler->GetLinkState();
-    if (state != SAFETY_DEVICE_LINK_CYCLIC) {
-        VRX_LOG(SOURCE_PATH, Log::Thread, state == LINK_STOPPED ? Log::Info : Log::Error,
+    if (state != CDataLinkLayer::Cyclic) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, state == CDataLinkLayer::Stopped ? Log::Info : Log::Error,
                 "The cyclic data handler cannot handle request when the data link layer is not in Cyclic state (%d, "
                 "Write parameter: 0x%x)",
                 static_cast<int>(state), static_cast<unsigned>(number));
@@ -200,7 +198,7 @@ std::uint16_t CSafetyDevice::WriteParameter(std::uint16_t number, const void* va
 
 std::uint16_t CSafetyDevice::ReadParameter(std::uint16_t number, void* buffer, std::uint8_t type, std::uint8_t length)
 {
-    if (m_cyclic_handler->GetLinkState() != SAFETY_DEVICE_LINK_CYCLIC) {
+    if (m_cyclic_handler->GetLinkState() != CDataLinkLayer::Cyclic) {
         return STATUS_LINK_STATE;
     }
     if (buffer == nullptr || !CCyclicDataHandler::IsValidParameterSize(type, length)) {
@@ -456,7 +454,7 @@ void CSafetyDevice::PrintModuleInfo(CCharBuf& output, const char* type_name, con
     output << "Safety version        : " << version << "\r\n";
 }
 
-bool CSafetyDevice::LinkIsCyclic() const { return m_link->GetState() == SAFETY_DEVICE_LINK_CYCLIC; }
+bool CSafetyDevice::LinkIsCyclic() const { return m_link->GetState() == CDataLinkLayer::Cyclic; }
 
 bool CSafetyDevice::PostMessage(std::uint32_t message)
 {

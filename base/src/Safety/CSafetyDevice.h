@@ -87,8 +87,8 @@ public:
     static constexpr std::uint16_t ID_SAFE_STATE = 1350;
     static constexpr std::uint16_t ID_FSOE_STATE = 1331;
 
-    // Cyclic data layout: the axis blocks and the FSoE state bytes.
-    static constexpr std::size_t AXIS_BLOCK[2] = {13, 18};
+    // Cyclic data layout: the FSoE state bytes (the axis blocks are the
+    // cyclic data's).
     static constexpr std::size_t FSOE_STATE[2] = {23, 24};
 
     ~CSafetyDevice() override;

@@ -5,12 +5,13 @@
 #include "CmdStatus.h"
 #include "Log.h"
 #include "Safety/CSafetyDevice.h"
+#include "Safety/CSafetyImageWriter.h"
 
 namespace Safety {
 
 bool CSafetyImageReader::IsValidImage(const char* name)
 {
-    return name != nullptr && std::strncmp(name, PARAMETER_IMAGE, 13) == 0;
+    return name != nullptr && std::strncmp(name, CSafetyImageWriter::PARAMETER_IMAGE, 13) == 0;
 }
 
 EStatus CSafetyImageReader::ReadImage(const char* name, std::uint8_t* buffer, std::uint32_t size,

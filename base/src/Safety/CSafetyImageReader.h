@@ -17,7 +17,6 @@ class CSafetyImageReader : public CImageReader
 {
 public:
     static constexpr const char* SOURCE_PATH = "base/src/Safety/CSafetyImageReader";
-    static constexpr const char* PARAMETER_IMAGE = "ParamSmmUser";
 
     explicit CSafetyImageReader(CSafetyDevice& card) : m_card(card) {}
 

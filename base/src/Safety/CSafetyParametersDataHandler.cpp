@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "Safety/BigEndian.h"
 #include "Safety/CSimulatedModuleParameters.h"
+#include "Safety/CDataLinkLayer.h"
 
 namespace Safety {
 
@@ -61,7 +62,7 @@ void CSafetyParametersDataHandler::NotifySafeId(std::uint32_t status, std::uint8
 
 bool CSafetyParametersDataHandler::CanHandleRequest() const
 {
-    if (GetLinkState() != LINK_CYCLIC) {
+    if (GetLinkState() != CDataLinkLayer::Cyclic) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
                 "The safety parameters data handler cannot handle request when the data link layer is not in Cyclic "
                 "state (%d)",

@@ -317,7 +317,7 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
 
     const std::uint8_t kind = info.GetControlFactoryParams().GetBoardType();
     std::unique_ptr<CanOpen::CProfile> device;
-    if (kind >= CControlFactoryParams::BOARD_TYPE_STANDARD && kind <= CControlFactoryParams::BOARD_TYPE_ORVANE) {
+    if (CControlFactoryParams::IsDriveBoardType(kind)) {
         device = std::make_unique<CanOpen::CDriveProfile>(info, digital_io, cycle_time, cycle_time_counter);
     } else if (kind == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         device = std::make_unique<CanOpen::CPowerSupplyProfile>(info, digital_io);

@@ -14,6 +14,7 @@
 #include "CHwInterface.h"
 #include "CObjectDictionary.h"
 #include "CObjectT.h"
+#include "CPdoHandler.h"
 #include "CmdStatus.h"
 #include "Log.h"
 #include "SdoResultCodes.h"
@@ -28,9 +29,6 @@ constexpr std::uint8_t kCanOpenGlue_AsciiRefused = 61;
 // 0x20 idle.
 constexpr std::uint8_t kCanOpenGlue_ServerWaiting = 0x10;
 constexpr std::uint8_t kCanOpenGlue_ServerIdle = 0x20;
-constexpr std::uint16_t kCanOpenGlue_PdoMappingRx = 0x1600;
-constexpr std::uint16_t kCanOpenGlue_PdoMappingTx = 0x1A00;
-constexpr std::uint16_t kCanOpenGlue_PdoMappingCount = 4;
 constexpr std::uint8_t kCanOpenGlue_EmergencyDataBytes = 5;
 // Type codes of the communication objects the node transmits on.
 constexpr std::uint16_t kCanOpenGlue_CobSdoResponse = 0x28;
@@ -405,8 +403,10 @@ std::uint8_t CCanOpenStack::StartLocalSdoAccess(std::uint16_t index, std::uint8_
         }
     } else {
         const bool pdo_mapping =
-            (index >= kCanOpenGlue_PdoMappingRx && index < kCanOpenGlue_PdoMappingRx + kCanOpenGlue_PdoMappingCount) ||
-            (index >= kCanOpenGlue_PdoMappingTx && index < kCanOpenGlue_PdoMappingTx + kCanOpenGlue_PdoMappingCount);
+            (index >= CPdoHandler::RX_MAPPING_FIRST &&
+             index < CPdoHandler::RX_MAPPING_FIRST + CPdoHandler::CAN_PDO_COUNT) ||
+            (index >= CPdoHandler::TX_MAPPING_FIRST &&
+             index < CPdoHandler::TX_MAPPING_FIRST + CPdoHandler::CAN_PDO_COUNT);
         if (pdo_mapping) {
             std::uint8_t mapped = 0;
             if (ReadCoreEntryByte(index, mapped) && mapped != 0 && sub_index > mapped) {

@@ -22,6 +22,7 @@
 #include "CSystemInfo.h"
 #include "CSingleConnectionEnforcer.h"
 #include "CTcpIp.h"
+#include "CX22Connector.h"
 #include "IpAddressCommand.h"
 #include "FpgaPwmInterface.h"
 
@@ -369,7 +370,7 @@ void CCommonDeviceObjects::CreateDigitalInputObjects(CObjectDictionary& dictiona
         record.Header("DIN#.*");
         record.Enumeration<CDigitalIo::InputInversion>(1, "DIN#.INV", kCommonDevice_IdDinInversion);
         record.Enumeration<CommonDeviceObjects_InputFilter>(2, "DIN#.FILTER", kCommonDevice_IdDinFilter);
-        if (input->GetConnectorId() == CONNECTOR_X22) {
+        if (input->GetConnectorId() == CX22Connector::NUMBER) {
             record.Module(CModularDeviceProfile::MODULE_X22, 2);
         }
     }
@@ -410,7 +411,7 @@ void CCommonDeviceObjects::CreateDigitalOutputObjects(CObjectDictionary& diction
         record.Enumeration<CDigitalIo::OutputSource>(1, "DOUT#.SOURCE", kCommonDevice_IdDoutSource);
         record.Command<std::uint8_t>(2, "DOUT#.SOURCEID", ACCESS_READ_WRITE, PDO_MAPPING_NONE,
                                      kCommonDevice_IdDoutSourceId);
-        if (output->GetConnectorId() == CONNECTOR_X22) {
+        if (output->GetConnectorId() == CX22Connector::NUMBER) {
             record.Module(CModularDeviceProfile::MODULE_X22, 2);
         }
     }
@@ -445,7 +446,7 @@ void CCommonDeviceObjects::CreateDigitalIoObjects(CObjectDictionary& dictionary,
         record.Command<std::uint8_t>(6, "DIO#.SOURCEID", ACCESS_READ_WRITE, PDO_MAPPING_NONE,
                                      kCommonDevice_IdDioSourceId);
         record.Command<bool>(7, "DIO#.TERM", ACCESS_READ_WRITE, PDO_MAPPING_NONE, kCommonDevice_IdDioTermination);
-        if (dio->GetConnectorId() == CONNECTOR_X22) {
+        if (dio->GetConnectorId() == CX22Connector::NUMBER) {
             record.Module(CModularDeviceProfile::MODULE_X22, 7);
         } else if (dio->GetConnectorId() == CONNECTOR_X23) {
             record.Module(CModularDeviceProfile::MODULE_X23, 7);
@@ -650,9 +651,9 @@ void CCommonDeviceObjects::SetOutputMask(std::uint32_t mask)
     for (const auto& output : m_digital_io.GetOutputs()) {
         const std::uint32_t bit = CommonDeviceObjects_MaskBit(output->GetNumber());
         if ((mask & bit) != 0 && (old_mask & bit) == 0) {
-            (void)output->SetOutputSource(OUTPUT_SOURCE_FIELDBUS);
+            (void)output->SetOutputSource(CDigitalIo::SOURCE_FIELDBUS);
         } else if ((mask & bit) == 0 && (old_mask & bit) != 0) {
-            (void)output->SetOutputSource(OUTPUT_SOURCE_USER);
+            (void)output->SetOutputSource(CDigitalIo::SOURCE_USER);
         }
     }
 }
@@ -665,7 +666,7 @@ void CCommonDeviceObjects::OnOutputSourceChanged(CId output)
             continue;
         }
         const std::uint32_t bit = CommonDeviceObjects_MaskBit(number);
-        if (candidate->GetSource() == OUTPUT_SOURCE_FIELDBUS) {
+        if (candidate->GetSource() == CDigitalIo::SOURCE_FIELDBUS) {
             m_output_mask |= bit;
         } else {
             m_output_mask &= ~bit;

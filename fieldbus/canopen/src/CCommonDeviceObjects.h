@@ -26,9 +26,8 @@ public:
     static constexpr std::int32_t LINE_ANALOG_INPUT_NUMBER = 392;
     static constexpr std::int32_t LINE_ANALOG_OUTPUT_NUMBER = 432;
 
-    // Connector codes of the option connectors (their module identifiers
-    // are the modular device profile's).
-    static constexpr std::uint8_t CONNECTOR_X22 = 22;
+    // Connector code of the X23 option connector (X22's is its connector's;
+    // their module identifiers are the modular device profile's).
     static constexpr std::uint8_t CONNECTOR_X23 = 23;
 
     // Indices of the groups (n is the I/O or PWM number).
@@ -57,10 +56,6 @@ public:
     // The keywords shown in the display texts; both are optional.
     static constexpr std::uint16_t ID_DISPLAY_MONITOR_LABEL = 257;
     static constexpr std::uint16_t ID_DISPLAY_MONITOR_VALUE = 258;
-
-    // The digital-output source under fieldbus control.
-    static constexpr std::uint8_t OUTPUT_SOURCE_FIELDBUS = 2;
-    static constexpr std::uint8_t OUTPUT_SOURCE_USER = 0;
 
     // Runs on main while the owner is built.
     CCommonDeviceObjects(CSystemInfo& system_info, CDigitalIoManager& digital_io);

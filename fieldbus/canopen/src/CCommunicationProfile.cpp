@@ -35,9 +35,6 @@ constexpr std::uint16_t kCommProfile_Restore = 0x1011;
 constexpr std::uint16_t kCommProfile_Identity = 0x1018;
 constexpr std::uint16_t kCommProfile_Console = 0x1026;
 constexpr std::uint16_t kCommProfile_ErrorSettings = 0x10F1;
-constexpr std::uint8_t kCommProfile_KindDriveFirst = 2;
-constexpr std::uint8_t kCommProfile_KindDriveLast = 4;
-constexpr std::uint8_t kCommProfile_KindPowerSupply = 40;
 // Copies at most size - 1 characters of `text`, NUL-terminated.
 template <std::size_t N>
 void CommProfile_CopyText(std::array<char, N>& target, const char* text)
@@ -82,9 +79,9 @@ CCommunicationProfile::CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& 
         }
     }
     const std::uint8_t kind = system_info.GetControlFactoryParams().GetBoardType();
-    if (kind >= kCommProfile_KindDriveFirst && kind <= kCommProfile_KindDriveLast) {
+    if (CControlFactoryParams::IsDriveBoardType(kind)) {
         FillDrivePdoConfiguration(system_info.GetAxisCount());
-    } else if (kind == kCommProfile_KindPowerSupply) {
+    } else if (kind == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         FillPowerSupplyPdoConfiguration();
     }
     CommProfile_CopyText(m_device_name, system_info.GetModelNumber());
@@ -104,10 +101,10 @@ std::uint32_t CCommunicationProfile::GetDeviceType() const
         return DEVICE_TYPE_SAFE_DRIVE;
     }
     const std::uint8_t kind = m_hardware.GetControlFactoryParams().GetBoardType();
-    if (kind >= kCommProfile_KindDriveFirst && kind <= kCommProfile_KindDriveLast) {
+    if (CControlFactoryParams::IsDriveBoardType(kind)) {
         return DEVICE_TYPE_DRIVE;
     }
-    return kind == kCommProfile_KindPowerSupply ? DEVICE_TYPE_POWER_SUPPLY : 0;
+    return kind == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY ? DEVICE_TYPE_POWER_SUPPLY : 0;
 }
 
 EStatus CCommunicationProfile::RunSignedAction(std::uint32_t signature, std::uint32_t expected, std::uint16_t id)

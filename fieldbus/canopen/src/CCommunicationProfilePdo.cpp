@@ -11,10 +11,12 @@
 #include "CCanOpenStack.h"
 #include "CCommandLimits.h"
 #include "CCommunicationProfile.h"
+#include "CEthercatStateMachine.h"
 #include "CGetCommandData.h"
 #include "CObjectDictionary.h"
 #include "CObjectDictionaryHelper.h"
 #include "CObjectT.h"
+#include "CPdoHandler.h"
 #include "CSetCommandData.h"
 #include "CanCore.h"
 #include "SdoResultCodes.h"
@@ -28,14 +30,9 @@ constexpr std::uint16_t kCommProfilePdo_RxMapping = 0x1600;
 constexpr std::uint16_t kCommProfilePdo_TxCommunication = 0x1800;
 constexpr std::uint16_t kCommProfilePdo_TxMapping = 0x1A00;
 constexpr std::uint16_t kCommProfilePdo_SyncManagerTypes = 0x1C00;
-constexpr std::uint16_t kCommProfilePdo_RxAssign = 0x1C12;
-constexpr std::uint16_t kCommProfilePdo_TxAssign = 0x1C13;
 constexpr std::uint16_t kCommProfilePdo_AxisPdoStep = 0x20;
 constexpr std::uint32_t kCommProfilePdo_AxisObjectStep = 0x800U << 16;
-constexpr std::uint32_t kCommProfilePdo_CobIdInvalid = 0x80000000U;
 constexpr std::uint8_t kCommProfilePdo_WriteStatePreOp = 0;
-constexpr std::uint8_t kCommProfilePdo_EcatSafeOp = 4;
-constexpr std::uint8_t kCommProfilePdo_EcatOp = 8;
 constexpr std::uint8_t kCommProfilePdo_CoreReceive = 1;
 constexpr std::uint8_t kCommProfilePdo_CoreTransmit = 0;
 constexpr std::uint16_t kCommProfilePdo_FirstDummy = 0x0002;
@@ -241,7 +238,8 @@ void CCommunicationProfile::FillPowerSupplyPdoConfiguration()
 
 bool CCommunicationProfile::StackInSafeOpOrOp() const
 {
-    return m_stack.m_al_state == kCommProfilePdo_EcatSafeOp || m_stack.m_al_state == kCommProfilePdo_EcatOp;
+    return m_stack.m_al_state == EtherCat::CEthercatStateMachine::SAFEOP ||
+           m_stack.m_al_state == EtherCat::CEthercatStateMachine::OP;
 }
 
 void CCommunicationProfile::StoreCoreValue(std::uint16_t index, std::uint8_t sub_index, std::uint32_t value)
@@ -289,7 +287,7 @@ EStatus CCommunicationProfile::WriteMappingEntry(std::uint8_t direction, std::si
             (receive ? kCommProfilePdo_RxCommunication : kCommProfilePdo_TxCommunication) + pdo);
         const CanCoreEntry* entry = CanCoreFindEntry(communication);
         if (entry != nullptr && entry->count > 1 &&
-            (CommProfilePdo_ReadCore(communication, 1) & kCommProfilePdo_CobIdInvalid) == 0) {
+            (CommProfilePdo_ReadCore(communication, 1) & CPdoHandler::COB_ID_INVALID) == 0) {
             return CmdStatus::WrongOperationMode;
         }
     }
@@ -339,7 +337,7 @@ EStatus CCommunicationProfile::WriteAssignCount(std::uint8_t direction, std::uin
         return CmdStatus::AboveMaximum;
     }
     (direction == PDO_RECEIVE ? m_rx_assign_count : m_tx_assign_count) = count;
-    StoreCoreValue(direction == PDO_RECEIVE ? kCommProfilePdo_RxAssign : kCommProfilePdo_TxAssign, 0, count);
+    StoreCoreValue(direction == PDO_RECEIVE ? CPdoHandler::RX_ASSIGN : CPdoHandler::TX_ASSIGN, 0, count);
     // The PDO handler rebuilds the process-data layout from the assignment.
     return m_stack.GetPdoHandler().BuildProcessDataLayout(
         count, direction == PDO_RECEIVE ? CPdoHandler::RECEIVE : CPdoHandler::TRANSMIT);
@@ -352,7 +350,7 @@ EStatus CCommunicationProfile::WriteAssignEntry(std::uint8_t direction, std::siz
         return CmdStatus::WrongOperationMode;
     }
     (direction == PDO_RECEIVE ? m_rx_assign : m_tx_assign)[entry] = value;
-    StoreCoreValue(direction == PDO_RECEIVE ? kCommProfilePdo_RxAssign : kCommProfilePdo_TxAssign,
+    StoreCoreValue(direction == PDO_RECEIVE ? CPdoHandler::RX_ASSIGN : CPdoHandler::TX_ASSIGN,
                    static_cast<std::uint8_t>(entry + 1), value);
     return CmdStatus::Success;
 }
@@ -399,7 +397,7 @@ void CCommunicationProfile::CreatePdoCommunicationObjects(CObjectDictionary& dic
                                      index, OBJECT_CODE_RECORD, 1);
         std::uint32_t cob_id = (receive ? (n + 1U) * 0x100U : 0x180U + (n - 1U) * 0x100U) + m_stack.m_node_id;
         if (!can_bus && n > 1) {
-            cob_id |= kCommProfilePdo_CobIdInvalid;
+            cob_id |= CPdoHandler::COB_ID_INVALID;
         }
         Helper::AddDataObject<std::uint32_t>(
             dictionary, "COB-ID used by " + kind + " " + std::to_string(n), index, 1, ACCESS_READ_WRITE,
@@ -529,7 +527,7 @@ void CCommunicationProfile::CreateAssignmentObjects(CObjectDictionary& dictionar
     using Self = CCommunicationProfile;
     using Helper = CObjectDictionaryHelper;
     const bool receive = direction == PDO_RECEIVE;
-    const std::uint16_t index = receive ? kCommProfilePdo_RxAssign : kCommProfilePdo_TxAssign;
+    const std::uint16_t index = receive ? CPdoHandler::RX_ASSIGN : CPdoHandler::TX_ASSIGN;
     AddPdoMappingObject(
         index,
         CommProfilePdo_Getter<std::uint8_t>(this,

@@ -5,6 +5,7 @@
 
 #include "CCommand.h"
 #include "CCommandLimits.h"
+#include "CCommandState.h"
 #include "CCommandList.h"
 #include "CGetCommandData.h"
 #include "CReadWriteCommand.h"
@@ -13,16 +14,9 @@
 
 namespace CanOpen {
 
-namespace {
-
-constexpr std::uint32_t kDriveProfile_CommandStateMask = 0x3F07;
-
-}  // namespace
-
 CDriveProfile::CDriveProfile(CSystemInfo& system_info, CDigitalIoManager* digital_io, const std::uint32_t& cycle_time,
                              std::uint32_t& cycle_time_counter)
     : m_drive_objects(system_info, digital_io),
-      m_digital_io(digital_io),
       m_cycle_time(cycle_time),
       m_cycle_time_counter(cycle_time_counter)
 {
@@ -258,7 +252,7 @@ void CDriveProfile::OnCommandStateChanged(CId axis, std::uint32_t state)
         return;
     }
     const auto requested = static_cast<std::uint8_t>(machine.m_requested_mode);
-    if (CAxisStateMachine::ModeToCommandState(requested) == (state & kDriveProfile_CommandStateMask)) {
+    if (CAxisStateMachine::ModeToCommandState(requested) == (state & CCommandState::APPLIED_MASK)) {
         machine.ApplyMode(requested);
     } else {
         ++machine.m_unrequested_mode_change;
@@ -278,7 +272,6 @@ void CDriveProfile::SetToolUnits(bool value)
 
 void CDriveProfile::RefreshScales()
 {
-    ++m_scale_refreshes;
     for (const auto& axis : m_axes) {
         axis->GetScaling().UpdateScaleFactors();
     }

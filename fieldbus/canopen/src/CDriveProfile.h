@@ -64,13 +64,10 @@ public:
     bool GetToolUnits() const { return m_tool_units; }
     // Recomputes the six position-mode scalings of every axis.
     void RefreshScales();
-    // How often the scales were refreshed.
-    std::uint32_t GetScaleRefreshCount() const { return m_scale_refreshes; }
 
     std::size_t GetAxisCount() const { return m_axes.size(); }
     CAxisObjects& GetAxis(CId axis) { return Axis(axis); }
     CDriveObjects& GetDriveObjects() { return m_drive_objects; }
-    CDigitalIoManager* GetDigitalIoManager() const { return m_digital_io; }
     const std::uint32_t& GetCycleTimeReference() const { return m_cycle_time; }
 
 private:
@@ -87,13 +84,11 @@ private:
     // Entries taken from an axis that found no place in the last list.
     std::array<SEmergencyEntry, MAX_EMERGENCIES> m_carry{};
     std::size_t m_carry_count = 0;
-    CDigitalIoManager* m_digital_io;
     const std::uint32_t& m_cycle_time;
     // The fieldbus's tick within its cycle: advanced by InterpolateCommands,
     // cleared by the fieldbus at each cycle start (both in the cyclic
     // context).
     std::uint32_t& m_cycle_time_counter;
-    std::uint32_t m_scale_refreshes = 0;
 };
 
 }  // namespace CanOpen

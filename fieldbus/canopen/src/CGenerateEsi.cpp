@@ -10,11 +10,13 @@
 
 #include "AssertException.h"
 #include "CCharBuf.h"
+#include "CFSoE.h"
 #include "CObjectDictionaryHelper.h"
 #include "CSystemInfo.h"
 #include "CanCore.h"
 #include "CmdStatus.h"
 #include "DeviceIdentity.h"
+#include "HexText.h"
 #include "Log.h"
 #include "CControlFactoryParams.h"
 
@@ -25,12 +27,6 @@ constexpr std::int32_t kGenerateEsi_LineAxisCount = 61;
 constexpr std::uint32_t kGenerateEsi_FileVersion = 1150;
 constexpr const char* kGenerateEsi_VendorName = "Halvestrom";
 constexpr std::uint32_t kGenerateEsi_GroupSortOrder = 520;
-
-// Extra process data per axis that the safety frames add to SM2 and SM3.
-constexpr std::uint16_t kGenerateEsi_SafetyRxBytesPerAxis = 11;
-constexpr std::uint16_t kGenerateEsi_SafetyTxBytesPerAxis = 31;
-// The drive-profile objects of the second axis lie this far above the first's.
-constexpr std::uint16_t kGenerateEsi_AxisObjectOffset = 0x800;
 
 constexpr const char* kGenerateEsi_Dc =
     "\t\t\t\t<Dc UnknownFRMW=\"1\">\r\n"
@@ -178,8 +174,7 @@ std::vector<std::uint8_t> GenerateEsi_Bitmap(std::uint16_t bits_per_pixel, std::
 std::string GenerateEsi_Hex(const std::vector<std::uint8_t>& bytes, bool upper_case)
 {
     static constexpr const char* kLower = "0123456789abcdef";
-    static constexpr const char* kUpper = "0123456789ABCDEF";
-    const char* digits = upper_case ? kUpper : kLower;
+    const char* digits = upper_case ? HexText::kDigits : kLower;
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const std::uint8_t byte : bytes) {
@@ -205,11 +200,6 @@ const std::string& GenerateEsi_PowerSupplyImage()
 {
     static const std::string image = GenerateEsi_Hex(GenerateEsi_Bitmap(4, 3780, 16, 0xFFFFFF, 0xC06010), true);
     return image;
-}
-
-bool GenerateEsi_IsDriveKind(std::uint8_t kind)
-{
-    return kind >= CControlFactoryParams::BOARD_TYPE_STANDARD && kind <= CControlFactoryParams::BOARD_TYPE_ORVANE;
 }
 
 }  // namespace
@@ -260,7 +250,7 @@ EStatus CGenerateEsi::Generate()
         m_name_index = EsiObjectNameIndex();
         WriteText(BuildDeviceHeader(m_system_info));
         const std::uint8_t kind = GetDeviceKind();
-        if (GenerateEsi_IsDriveKind(kind)) {
+        if (CControlFactoryParams::IsDriveBoardType(kind)) {
             WriteProfile(402, true, 0);
         } else if (kind == CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
             WriteProfile(401, false, 0);
@@ -502,7 +492,7 @@ void CGenerateEsi::WriteProfile(std::uint16_t profile_number, bool with_channel_
 void CGenerateEsi::WriteFmmuSmSu()
 {
     const std::uint8_t kind = GetDeviceKind();
-    const bool drive = GenerateEsi_IsDriveKind(kind);
+    const bool drive = CControlFactoryParams::IsDriveBoardType(kind);
     if (!drive && kind != CControlFactoryParams::BOARD_TYPE_CENTRAL_POWER_SUPPLY) {
         return;
     }
@@ -510,8 +500,8 @@ void CGenerateEsi::WriteFmmuSmSu()
     std::uint16_t sm3_size = m_sm3_default_size;
     if (drive && m_safety_fitted) {
         const std::uint8_t axes = m_system_info.GetAxisCount();
-        sm2_size = static_cast<std::uint16_t>(sm2_size + kGenerateEsi_SafetyRxBytesPerAxis * axes);
-        sm3_size = static_cast<std::uint16_t>(sm3_size + kGenerateEsi_SafetyTxBytesPerAxis * axes);
+        sm2_size = static_cast<std::uint16_t>(sm2_size + Safety::CFSoE::MASTER_LENGTH_MODULE * axes);
+        sm3_size = static_cast<std::uint16_t>(sm3_size + Safety::CFSoE::SLAVE_LENGTH_MODULE * axes);
     }
     WriteTabs(4);
     WriteText("<Fmmu>Outputs</Fmmu>\r\n");
@@ -546,12 +536,14 @@ void CGenerateEsi::WriteMailbox()
     WriteTabs(5);
     WriteText("<CoE SdoInfo=\"1\" PdoAssign=\"1\" PdoConfig=\"1\">\r\n");
     for (std::uint8_t axis = 0; axis < m_axis_count; ++axis) {
-        const auto offset = static_cast<std::uint16_t>(axis * kGenerateEsi_AxisObjectOffset);
-        WriteInitCmd("PS", static_cast<std::uint16_t>(0x6060 + offset), 0, 8);
-        WriteInitCmd("PS", static_cast<std::uint16_t>(0x60C2 + offset), 1, 2);
-        WriteInitCmd("PS", static_cast<std::uint16_t>(0x60C2 + offset), 2, -3);
-        WriteInitCmd("PS", static_cast<std::uint16_t>(0x6096 + offset), 1, 60);
-        WriteInitCmd("PS", static_cast<std::uint16_t>(0x6096 + offset), 2, 65536);
+        const auto index = [axis](std::uint16_t first) {
+            return CObjectDictionaryHelper::AxisObjectIndex(first, static_cast<std::uint16_t>(axis + 1U));
+        };
+        WriteInitCmd("PS", index(0x6060), 0, 8);
+        WriteInitCmd("PS", index(0x60C2), 1, 2);
+        WriteInitCmd("PS", index(0x60C2), 2, -3);
+        WriteInitCmd("PS", index(0x6096), 1, 60);
+        WriteInitCmd("PS", index(0x6096), 2, 65536);
     }
     WriteTabs(5);
     WriteText("</CoE>\r\n");

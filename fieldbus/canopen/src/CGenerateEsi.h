@@ -37,9 +37,6 @@ public:
     static constexpr std::uint32_t MODULE_AREA_SIZE = 524288;
     static constexpr std::uint32_t MODULE_AREA_MARGIN = 100;
 
-    // The bit of a module identifier that marks a module of the second axis.
-    static constexpr std::uint32_t SECOND_AXIS_BIT = 0x200000;
-
     // An axis count above 2 throws AssertException. `fs3`: the safety card
     // is an FS3 card (else FS2). The module definitions come from the
     // program's safety parameter table. Runs on service_thread.

@@ -9,6 +9,7 @@
 #include "CGenerateEsi.h"
 #include "CanCore.h"
 #include "Safety/SafetyEnumDataTypes.h"
+#include "Safety/SafetyModuleIdentifiers.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ void CGenerateEsi::WriteArrayAndWordBlock()
 
 void CGenerateEsi::WriteEnumTypes(std::uint32_t module)
 {
-    const bool second_axis = (module & SECOND_AXIS_BIT) != 0;
+    const bool second_axis = (module & Safety::SafetyModuleIdentifiers::RENAME_BIT) != 0;
     for (const auto& [key, type] : Safety::SafetyEnumDataTypes) {
         for (const std::uint32_t identifier : type.moduleIdentifiers) {
             if (identifier != module) {

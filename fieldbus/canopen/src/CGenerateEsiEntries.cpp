@@ -11,6 +11,7 @@
 #include "CanCore.h"
 #include "CommObjectDescriptions.h"
 #include "EnumDescription.h"
+#include "Safety/SafetyModuleIdentifiers.h"
 
 namespace {
 
@@ -427,7 +428,8 @@ std::string CGenerateEsi::GetEnumTypeName(const std::string& title, bool second_
 
 std::string CGenerateEsi::GetEnumTypeNameOf(const CanOpen::CObject& object)
 {
-    const bool second_axis = !object.m_enum_texts.empty() && (object.m_enum_texts.front().value & SECOND_AXIS_BIT) != 0;
+    const bool second_axis = !object.m_enum_texts.empty() && 
+                             (object.m_enum_texts.front().value & Safety::SafetyModuleIdentifiers::RENAME_BIT) != 0;
     return GetEnumTypeName(object.m_enum_description->title, second_axis);
 }
 

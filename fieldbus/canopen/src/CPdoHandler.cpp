@@ -14,7 +14,6 @@
 
 namespace {
 constexpr std::uint32_t kPdoHandler_EtherCat = 1;
-constexpr std::uint32_t kPdoHandler_CobIdInvalid = 0x80000000U;
 constexpr std::uint8_t kPdoHandler_EventDrivenManufacturer = 0xFE;
 constexpr std::uint8_t kPdoHandler_EventDrivenProfile = 0xFF;
 constexpr std::uint8_t kPdoHandler_LastSyncType = 241;
@@ -68,7 +67,7 @@ void CPdoHandler::InvalidateCanPdos(std::uint16_t first_index)
             continue;
         }
         (void)CanCoreReadValue(index, 1, &old_cob_id, size);
-        const std::uint32_t invalid = old_cob_id | kPdoHandler_CobIdInvalid;
+        const std::uint32_t invalid = old_cob_id | COB_ID_INVALID;
         (void)CanCoreWriteValue(index, 1, &invalid, sizeof(invalid), true);
         if (CanCoreAfterWrite(index, 1) != CanCoreResult::Success) {
             (void)CanCoreWriteValue(index, 1, &old_cob_id, sizeof(old_cob_id), true);
@@ -220,7 +219,7 @@ std::uint8_t CPdoHandler::TpdoSettings(std::uint16_t pdo_number)
     SSyncRecord& sync = m_sync_records[pdo_number - 1U];
     std::uint64_t cob_id = 0;
     (void)PdoHandler_ReadCore(index, kPdoHandler_CobIdSub, cob_id);
-    if ((cob_id & kPdoHandler_CobIdInvalid) != 0) {
+    if ((cob_id & COB_ID_INVALID) != 0) {
         event = SEventRecord{};
         sync = SSyncRecord{};
         return CanCoreResult::Success;
@@ -266,9 +265,9 @@ std::uint8_t CPdoHandler::RpdoSettings(std::uint16_t pdo_index)
     const auto index = static_cast<std::uint16_t>(RX_COMMUNICATION_FIRST + pdo_index);
     SEventRecord& event = m_event_records[CAN_PDO_COUNT + pdo_index];
     event = SEventRecord{};
-    std::uint64_t cob_id = kPdoHandler_CobIdInvalid;
+    std::uint64_t cob_id = COB_ID_INVALID;
     std::uint64_t type = 0;
-    if (PdoHandler_ReadCore(index, kPdoHandler_CobIdSub, cob_id) && (cob_id & kPdoHandler_CobIdInvalid) == 0 &&
+    if (PdoHandler_ReadCore(index, kPdoHandler_CobIdSub, cob_id) && (cob_id & COB_ID_INVALID) == 0 &&
         PdoHandler_ReadCore(index, kPdoHandler_TypeSub, type) && PdoHandler_EventDriven(type & 0xFFU)) {
         event.event_driven = 1;
         event.armed = 1;

@@ -51,6 +51,8 @@ public:
     static constexpr std::uint16_t RX_MAPPING_FIRST = 0x1600;
     static constexpr std::uint16_t TX_MAPPING_FIRST = 0x1A00;
     static constexpr std::uint16_t RX_ASSIGN = 0x1C12;
+    // The bit of a communication object's COB-ID that marks the PDO invalid.
+    static constexpr std::uint32_t COB_ID_INVALID = 0x80000000U;
     static constexpr std::uint16_t TX_ASSIGN = 0x1C13;
     // The FSoE PDOs of the first and the second safe axis.
     static constexpr std::uint16_t FSOE_RX_AXIS1 = 0x1650;

@@ -27,12 +27,8 @@ public:
     void CreateObjects(CObjectDictionary& dictionary, CCommandList& list, SafetyContext context) override;
     void SetCommandHandler(CCommandList& handler) override { m_command_handler = &handler; }
 
-    CDigitalIoManager* GetDigitalIoManager() const { return m_digital_io; }
-    CCommonDeviceObjects* GetCommonDeviceObjects() { return m_common ? &*m_common : nullptr; }
-
 private:
     CSystemInfo& m_system_info;
-    CDigitalIoManager* m_digital_io;
     CCommandList* m_command_handler = nullptr;
     std::optional<CCommonDeviceObjects> m_common;
 };

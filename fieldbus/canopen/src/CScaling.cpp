@@ -17,6 +17,7 @@
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CSystemInfo.h"
+#include "Utilities.h"
 
 namespace CanOpen {
 
@@ -152,8 +153,6 @@ std::int64_t CScale::FromFieldbusAxis(std::int64_t value) const
 
 namespace {
 
-constexpr const char* kScaling_AxisAssertPath = "fieldbus/canopen/src/CScaling";
-
 // The registered keyword at (id, instance); a missing one is an assertion.
 CCommand& Scaling_Keyword(const CCommandList& list, std::uint16_t id, std::uint16_t instance)
 {
@@ -162,17 +161,6 @@ CCommand& Scaling_Keyword(const CCommandList& list, std::uint16_t id, std::uint1
     VRX_ASSERT_AT(command != nullptr && dynamic_cast<CEmptyCommand*>(command) == nullptr, CCommand::ASSERT_PATH,
                   CCommand::INSTANCE_ASSERT_LINE);
     return *command;
-}
-
-// "1st", "2nd", "3rd", then the number with "th".
-std::string Scaling_Ordinal(std::uint8_t n)
-{
-    switch (n) {
-    case 1: return "1st";
-    case 2: return "2nd";
-    case 3: return "3rd";
-    default: return std::to_string(n) + "th";
-    }
 }
 
 // The five additional records in object order: index of axis 1, header
@@ -317,7 +305,7 @@ EStatus CPositionModeScaling::SetEncoderDirection(std::uint8_t value)
 
 CId CPositionModeScaling::GetAxisId() const
 {
-    VRX_ASSERT_AT(m_axis_id != 0, kScaling_AxisAssertPath, __LINE__);
+    VRX_ASSERT_AT(m_axis_id != 0, CAxisScaling::ASSERT_PATH, __LINE__);
     return CId(m_axis_id);
 }
 
@@ -435,7 +423,7 @@ void CPositionModeScaling::CreateObjects(CObjectDictionary& dictionary, CCommand
         }
         return;
     }
-    const std::string ordinal = Scaling_Ordinal(m_set_number);
+    const std::string ordinal = OrdinalText(m_set_number);
     const std::uint8_t n = m_set_number;
     object(0x60E8, n, ordinal + kScaling_AdditionalHeaders[2].sub_index, ID_GEAR_MOTORREV, false, false);
     object(0x60ED, n, ordinal + kScaling_AdditionalHeaders[3].sub_index, ID_GEAR_SHAFTREV, false, false);

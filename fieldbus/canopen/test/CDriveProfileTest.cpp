@@ -141,19 +141,14 @@ TEST_F(DriveProfileTest, ToolUnitsHoldTheFactorsUntilTheyAreCleared)
     m_profile->RegisterCommands(m_list);
     CPositionModeScaling& primary = m_profile->GetAxisScaling(CId(1))->GetPrimaryScaling();
     CCommand* tool_units = m_list.GetCommandInstance(CDriveProfile::ID_TUNESTAGEUNITS, 1);
-    const std::uint32_t refreshes = m_profile->GetScaleRefreshCount();
 
     ASSERT_EQ(tool_units->SetValue(0), STATUS_SUCCESS);
-    EXPECT_EQ(m_profile->GetScaleRefreshCount(), refreshes);
     ASSERT_EQ(tool_units->SetValue(1), STATUS_SUCCESS);
-    EXPECT_EQ(m_profile->GetScaleRefreshCount(), refreshes + 1);
     ASSERT_EQ(m_list.GetCommandInstance(CPositionModeScaling::ID_FC_PRIMARY_FEED, 1)->SetValue(131072),
               STATUS_SUCCESS);
     EXPECT_DOUBLE_EQ(primary.GetPositionFactor(), 1.0 / 65536.0);
     ASSERT_EQ(tool_units->SetValue(1), STATUS_SUCCESS);
-    EXPECT_EQ(m_profile->GetScaleRefreshCount(), refreshes + 1);
     ASSERT_EQ(tool_units->SetValue(0), STATUS_SUCCESS);
-    EXPECT_EQ(m_profile->GetScaleRefreshCount(), refreshes + 2);
     EXPECT_DOUBLE_EQ(primary.GetPositionFactor(), 2.0 / 65536.0);
 }
 

@@ -6,6 +6,7 @@
 #include "CCapture.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
+#include "CEthercatStateMachine.h"
 #include "CFpgaFieldbusFake.h"
 #include "CFpgaSynchTimer.h"
 #include "CHwInterface.h"
@@ -24,10 +25,6 @@ namespace EtherCat {
 namespace {
 
 constexpr const char* ETHER_CAT_UNITS_NS = " [ns]";
-constexpr std::uint8_t AL_INIT = 1;
-constexpr std::uint8_t AL_BOOT = 3;
-constexpr std::uint8_t ETHER_CAT_AL_SAFEOP = 4;
-constexpr std::uint8_t ETHER_CAT_AL_OP = 8;
 constexpr std::uint8_t NODE_OPERATIONAL = 5;
 // The manufacturer bytes of an emergency.
 constexpr std::size_t EMERGENCY_DATA_BYTES = 5;
@@ -64,6 +61,10 @@ CCommand* DirectRead(std::uint16_t id, const char* name, const T* variable)
     return command;
 }
 
+bool EtherCatInSafeOpOrOp(std::uint8_t state)
+{
+    return state == CEthercatStateMachine::SAFEOP || state == CEthercatStateMachine::OP;
+}
 }  // namespace
 
 const EnumDescription CEtherCat::STATE_DESCRIPTION{
@@ -89,10 +90,6 @@ const EnumDescription CEtherCat::PLL_MONITOR_INDEX_DESCRIPTION{
 CEtherCat::CEtherCat(CHwInterface& hw, CFieldbusAsciiBuffer& ascii_buffer, CImageLoader& image_loader,
                      CDigitalIoManager* digital_io, std::unique_ptr<Safety::CSafetySystem>& safety_system)
     : CFieldbus(hw, FieldbusTypes::ETHERCAT, CLASS_TEXT),
-      m_ascii_buffer(ascii_buffer),
-      m_image_loader(image_loader),
-      m_digital_io(digital_io),
-      m_safety_system(safety_system),
       m_registers(hw.GetFieldbus()),
       m_response_signal("CEtherCAT.m_response_signal", 1),
       m_stack(hw, CLASS_TEXT, &ascii_buffer, FieldbusTypes::ETHERCAT, &GetHighPrioritySemaphore(), &m_response_signal,
@@ -102,7 +99,7 @@ CEtherCat::CEtherCat(CHwInterface& hw, CFieldbusAsciiBuffer& ascii_buffer, CImag
 {
     m_controller.SetUsePllSource(&m_use_pll);
     m_stack.m_sync_missing_limit = 7;
-    m_stack.m_al_state = AL_INIT;
+    m_stack.m_al_state = CEthercatStateMachine::INIT;
     RegisterTimingStatistics(m_controller_4kHz_timer, "m_controller_4kHz_timer");
 }
 
@@ -269,7 +266,7 @@ void CEtherCat::ProcessDataTick(bool position_loop)
     if (m_cycle_start != 0) {
         pdo.m_input_latched = 0;
     }
-    if (m_stack.m_al_state == ETHER_CAT_AL_OP || m_stack.m_al_state == ETHER_CAT_AL_SAFEOP) {
+    if (EtherCatInSafeOpOrOp(m_stack.m_al_state)) {
         ++pdo.m_cycle_index;
         if (m_new_sync0 != 0 || pdo.m_cycle_index == GetCycleTime()) {
             pdo.m_cycle_index = 0;
@@ -365,7 +362,7 @@ void CEtherCat::SendPendingEmergency()
 
 void CEtherCat::BackgroundPass()
 {
-    if (m_stack.m_al_state != AL_INIT && m_stack.m_al_state != AL_BOOT) {
+    if (m_stack.m_al_state != CEthercatStateMachine::INIT && m_stack.m_al_state != CEthercatStateMachine::BOOT) {
         SendPendingEmergency();
     }
     for (const auto& profile : m_stack.GetProfiles()) {
@@ -400,7 +397,7 @@ void CEtherCat::RestartSynchronisation(CId axis)
     const bool warning = timer.WarningCondition();
     if (fault || warning || m_controller.GetPdo().m_fbus_cycles_for_pll_to_lock <= 0) {
         const bool running = m_stack.m_comm_type == ETHERCAT_TRANSPORT
-                                 ? (m_stack.m_al_state == ETHER_CAT_AL_SAFEOP || m_stack.m_al_state == ETHER_CAT_AL_OP)
+                                 ? EtherCatInSafeOpOrOp(m_stack.m_al_state)
                                  : GetNodeState() == NODE_OPERATIONAL;
         if (running) {
             m_controller.StartPll();
@@ -449,7 +446,7 @@ void CEtherCat::OnCommandStateChange(CId axis, CommandStateNotification state)
 EStatus CEtherCat::SetCycleTime(std::uint16_t requester, std::uint32_t ticks)
 {
     const bool running = m_stack.m_comm_type == ETHERCAT_TRANSPORT
-                             ? (m_stack.m_al_state == ETHER_CAT_AL_SAFEOP || m_stack.m_al_state == ETHER_CAT_AL_OP)
+                             ? EtherCatInSafeOpOrOp(m_stack.m_al_state)
                              : GetNodeState() == NODE_OPERATIONAL;
     if (running) {
         return STATUS_CANNOT_CHANGE_IN_SAFEOP_OR_OP;

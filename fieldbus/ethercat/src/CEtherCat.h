@@ -97,10 +97,6 @@ public:
     // The station alias: image word 4, its checksum and the flash data store.
     void WriteStationAlias(std::uint16_t alias);
     std::uint16_t GetStationAlias() const;
-    // Builds the input image (the transmit process data) and writes it to the
-    // input SyncManager's memory; no allocation, no logging.
-    void BuildInputImage();
-
     CCanOpenStack& GetStack() { return m_stack; }
     CEtherCatController& GetController() { return m_controller; }
     TimingStatistics& GetControllerTimer() { return m_controller_4kHz_timer; }
@@ -108,19 +104,10 @@ public:
     bool IsCycleStart() const { return m_cycle_start != 0; }
     std::uint8_t GetUsePll() const { return m_use_pll; }
 
-    CFieldbusAsciiBuffer& GetAsciiBuffer() { return m_ascii_buffer; }
-    CImageLoader& GetImageLoader() { return m_image_loader; }
-    CDigitalIoManager* GetDigitalIoManager() { return m_digital_io; }
-    std::unique_ptr<Safety::CSafetySystem>& GetSafetySystemSlot() { return m_safety_system; }
-
 private:
     void CreateRecordObject(CCommandList& list);
     void SendPendingEmergency();
 
-    CFieldbusAsciiBuffer& m_ascii_buffer;
-    CImageLoader& m_image_loader;
-    CDigitalIoManager* m_digital_io;
-    std::unique_ptr<Safety::CSafetySystem>& m_safety_system;
     CFpgaFieldbusDouble& m_registers;
     vrx::CSemaphore m_response_signal;
     TimingStatistics m_controller_4kHz_timer;

@@ -7,6 +7,7 @@
 #include "CCanOpenStack.h"
 #include "CCommandList.h"
 #include "CDebugVariable.h"
+#include "CEtherCat.h"
 #include "CFieldbus.h"
 #include "CFieldbusAsciiBuffer.h"
 #include "CFpgaFieldbusDouble.h"
@@ -23,7 +24,6 @@ namespace EtherCat {
 
 namespace {
 
-constexpr const char* CLASS_TEXT = "CEtherCAT";
 constexpr const char* ETHER_CAT_CONTROLLER_UNITS_NS = " [ns]";
 constexpr std::uint16_t MEM_LAST_ELEMENT = 65534;
 constexpr std::uint32_t PLL_OFFSET_DEFAULT = 500;
@@ -34,8 +34,6 @@ constexpr std::uint32_t LOCK_FACTOR_SHORT = 50000;
 constexpr std::uint32_t LOCK_FACTOR_LONG = 100000;
 constexpr std::uint32_t NS_PER_STACK_TICK = 250000;
 constexpr std::uint8_t AL_STATE_MASK = 0x0F;
-constexpr std::uint8_t ETHER_CAT_CONTROLLER_AL_SAFEOP = 4;
-constexpr std::uint8_t ETHER_CAT_CONTROLLER_AL_OP = 8;
 
 template <typename T>
 std::shared_ptr<CGetCommandData> EtherCatControllerGetter(CEtherCatController* controller,
@@ -90,15 +88,16 @@ CEtherCatController::CEtherCatController(CCanOpenStack& stack, CFieldbus& fieldb
 {
     m_foe_mailbox.GetFirmwareHandler().AttachToLoader();
 
-    CDebugVariable::Register(CLASS_TEXT, "m_counter_mailbox_requests_processed", &m_counter_mailbox_requests_processed,
+    const char* const name = CEtherCat::CLASS_TEXT;
+    CDebugVariable::Register(name, "m_counter_mailbox_requests_processed", &m_counter_mailbox_requests_processed,
                              CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(CLASS_TEXT, "m_counter_coe_requests_processed", &m_counter_coe_requests_processed,
+    CDebugVariable::Register(name, "m_counter_coe_requests_processed", &m_counter_coe_requests_processed,
                              CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(CLASS_TEXT, "m_counter_foe_requests_processed", &m_counter_foe_requests_processed,
+    CDebugVariable::Register(name, "m_counter_foe_requests_processed", &m_counter_foe_requests_processed,
                              CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(CLASS_TEXT, "m_counter_eoe_requests_processed", &m_counter_eoe_requests_processed,
+    CDebugVariable::Register(name, "m_counter_eoe_requests_processed", &m_counter_eoe_requests_processed,
                              CDebugVariable::TYPE_U32);
-    CDebugVariable::Register(CLASS_TEXT, "m_processing_sdo", &m_processing_sdo, CDebugVariable::TYPE_U8);
+    CDebugVariable::Register(name, "m_processing_sdo", &m_processing_sdo, CDebugVariable::TYPE_U8);
 
     m_pdo.SetStack(stack);
     m_coe_mailbox.SetStack(stack);
@@ -149,7 +148,7 @@ void CEtherCatController::Initialize()
         m_stack.GetPdoHandler().InvalidateCanPdos(CPdoHandler::RX_COMMUNICATION_FIRST);
         m_stack.GetPdoHandler().InvalidateCanPdos(CPdoHandler::TX_COMMUNICATION_FIRST);
     }
-    VRX_ASSERT_AT(result == 0, CORE_INIT_ASSERT_PATH, CORE_INIT_ASSERT_LINE);
+    VRX_ASSERT_AT(result == 0, CCanOpenStack::SOURCE_PATH, CORE_INIT_ASSERT_LINE);
     m_sdo_cob_id = static_cast<std::uint16_t>(SDO_COB_ID_BASE + m_stack.m_node_id);
     for (std::uint32_t n = 0; n < 4; ++n) {
         const std::uint32_t address = REG_SM_ACTIVATE + 8U * n;
@@ -190,7 +189,7 @@ void CEtherCatController::Background()
 
     const auto al_state =
         static_cast<std::uint8_t>(m_registers.Read16(CEthercatStateMachine::REG_AL_STATUS) & AL_STATE_MASK);
-    if (al_state == ETHER_CAT_CONTROLLER_AL_OP && (m_registers.Read8(REG_SM2_CONTROL) & 0x40U) != 0 &&
+    if (al_state == CEthercatStateMachine::OP && (m_registers.Read8(REG_SM2_CONTROL) & 0x40U) != 0 &&
         m_registers.Read16(CEthercatStateMachine::REG_PDO_WATCHDOG_TIME) != 0 &&
         m_registers.Read16(REG_PDO_WATCHDOG_STATUS) == 0) {
         m_pdo.m_watchdog_expired = 1;
@@ -205,7 +204,7 @@ void CEtherCatController::Background()
     }
     m_previous_pll_state = pll_state;
 
-    if (al_state != ETHER_CAT_CONTROLLER_AL_OP && al_state != ETHER_CAT_CONTROLLER_AL_SAFEOP) {
+    if (al_state != CEthercatStateMachine::OP && al_state != CEthercatStateMachine::SAFEOP) {
         m_sync_timer.Stop();
         m_sync_timer.ClearStarted();
         m_pdo.m_dc_activation_shift = 0;
@@ -266,28 +265,38 @@ void CEtherCatController::ProgramPll(std::uint8_t mode, std::uint32_t cycle_tick
     }
 }
 
+std::uint32_t CEtherCatController::GetPllOffsetNs() const
+{
+    return static_cast<std::uint32_t>(m_dc_offset_ticks * CFieldbus::TICK_NS + m_dc_offset_remainder);
+}
+
+std::uint32_t CEtherCatController::GetPllOffsetNoDcNs() const
+{
+    return static_cast<std::uint32_t>(m_no_dc_offset_ticks * CFieldbus::TICK_NS + m_no_dc_offset_remainder);
+}
+
 EStatus CEtherCatController::SetPllOffsetNs(std::uint32_t value)
 {
-    const std::uint32_t ticks = value / NS_PER_TICK;
+    const auto ticks = static_cast<std::uint32_t>(value / CFieldbus::TICK_NS);
     if (ticks > std::numeric_limits<std::uint8_t>::max()) {
         return CmdStatus::AboveMaximum;
     }
     m_dc_offset_ticks = static_cast<std::uint8_t>(ticks);
-    m_dc_offset_remainder = value % NS_PER_TICK;
+    m_dc_offset_remainder = static_cast<std::uint32_t>(value % CFieldbus::TICK_NS);
     return STATUS_SUCCESS;
 }
 
 EStatus CEtherCatController::SetPllOffsetNoDcNs(std::uint32_t value)
 {
-    m_no_dc_offset_ticks = value / NS_PER_TICK;
-    m_no_dc_offset_remainder = value % NS_PER_TICK;
+    m_no_dc_offset_ticks = static_cast<std::uint32_t>(value / CFieldbus::TICK_NS);
+    m_no_dc_offset_remainder = static_cast<std::uint32_t>(value % CFieldbus::TICK_NS);
     return STATUS_SUCCESS;
 }
 
 std::int32_t CEtherCatController::GetConfiguredInputShiftNs() const
 {
     return m_configured_input_shift == -1 ? -1
-                                          : static_cast<std::int32_t>(m_configured_input_shift * NS_PER_TICK);
+                                          : static_cast<std::int32_t>(m_configured_input_shift * CFieldbus::TICK_NS);
 }
 
 EStatus CEtherCatController::SetConfiguredInputShiftNs(std::int32_t value)
@@ -298,8 +307,8 @@ EStatus CEtherCatController::SetConfiguredInputShiftNs(std::int32_t value)
         return STATUS_SUCCESS;
     }
     const auto unsigned_value = static_cast<std::uint32_t>(value);
-    const std::uint32_t ticks = unsigned_value / NS_PER_TICK;
-    if (unsigned_value % NS_PER_TICK != 0) {
+    const auto ticks = static_cast<std::uint32_t>(unsigned_value / CFieldbus::TICK_NS);
+    if (unsigned_value % CFieldbus::TICK_NS != 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, TEXT_INPUT_SHIFT);
         return CmdStatus::InvalidData;
     }
@@ -313,12 +322,12 @@ EStatus CEtherCatController::SetConfiguredInputShiftNs(std::int32_t value)
 
 std::int32_t CEtherCatController::GetEffectiveInputShiftNs() const
 {
-    return static_cast<std::int32_t>(m_pdo.m_tx_cycle_index * NS_PER_TICK + m_dc_offset_remainder);
+    return static_cast<std::int32_t>(m_pdo.m_tx_cycle_index * CFieldbus::TICK_NS + m_dc_offset_remainder);
 }
 
 std::uint16_t CEtherCatController::GetSynchronizationType() const
 {
-    if (m_stack.m_al_state != ETHER_CAT_CONTROLLER_AL_OP) {
+    if (m_stack.m_al_state != CEthercatStateMachine::OP) {
         return 0;
     }
     return m_state_machine.IsDcSync() ? 2 : 1;
@@ -449,7 +458,7 @@ void CEtherCatController::CreateObjects(CanOpen::CObjectDictionary& dictionary, 
                                                         return STATUS_SUCCESS;
                                                     }),
             std::make_shared<CCommandLimitsMinMax<std::uint16_t>>(0, U16_MAX));
-        const std::uint32_t delay = output ? 500 : NS_PER_TICK;
+        const auto delay = static_cast<std::uint32_t>(output ? 500 : CFieldbus::TICK_NS);
         H::AddDataObject<std::uint32_t>(dictionary, "Delay time", index, 9, RO, NONE, 1, CATEGORY_MANDATORY, false,
                                         false, CanOpen::CObject::DEFAULT_WRITE_STATE, 0,
                                         EtherCatControllerGetter<std::uint32_t>(this, [delay](C*) { return delay; }),

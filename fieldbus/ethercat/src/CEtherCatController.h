@@ -49,11 +49,9 @@ public:
     static constexpr std::uint32_t REG_SM1_STATUS = 0x080C;
     static constexpr std::uint32_t REG_SM2_CONTROL = 0x0814;
     static constexpr std::uint32_t REG_PDO_WATCHDOG_STATUS = 0x0440;
-    static constexpr std::uint32_t NS_PER_TICK = 62500;
     static constexpr std::uint16_t SDO_COB_ID_BASE = 0x600;
     // Line of the protocol core's initialisation check.
     static constexpr int CORE_INIT_ASSERT_LINE = 252;
-    static constexpr const char* CORE_INIT_ASSERT_PATH = "fieldbus/canopen/src/CCanOpenStack";
     static constexpr const char* TEXT_INPUT_SHIFT = "Input shift must be specified in 62500ns increments";
 
     // Keyword ids.
@@ -106,10 +104,10 @@ public:
     void CreateObjects(CanOpen::CObjectDictionary& dictionary, CCommandList& list);
 
     // PLL offsets in ns: whole ticks and the remainder, kept apart.
-    std::uint32_t GetPllOffsetNs() const { return m_dc_offset_ticks * NS_PER_TICK + m_dc_offset_remainder; }
+    std::uint32_t GetPllOffsetNs() const;
     // A value of more than 255 whole ticks answers 4 and stores nothing.
     EStatus SetPllOffsetNs(std::uint32_t value);
-    std::uint32_t GetPllOffsetNoDcNs() const { return m_no_dc_offset_ticks * NS_PER_TICK + m_no_dc_offset_remainder; }
+    std::uint32_t GetPllOffsetNoDcNs() const;
     EStatus SetPllOffsetNoDcNs(std::uint32_t value);
     // ECAT.INPUTSHIFTU: -1 (automatic) or ticks x 62500.
     std::int32_t GetConfiguredInputShiftNs() const;

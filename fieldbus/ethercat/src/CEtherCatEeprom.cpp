@@ -272,8 +272,7 @@ void CEtherCatEeprom::Build(const SDeviceData& device, const CanOpen::CObjectDic
     {
         std::uint16_t output_length = 0;
         std::uint16_t input_length = 0;
-        if (device.device_kind >= CControlFactoryParams::BOARD_TYPE_STANDARD &&
-            device.device_kind <= CControlFactoryParams::BOARD_TYPE_ORVANE) {
+        if (CControlFactoryParams::IsDriveBoardType(device.device_kind)) {
             const bool safety = device.safety_communication == 1;
             output_length = static_cast<std::uint16_t>((safety ? 17U : 6U) * device.axis_count);
             input_length = static_cast<std::uint16_t>((safety ? 41U : 10U) * device.axis_count);

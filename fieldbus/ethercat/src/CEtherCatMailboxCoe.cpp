@@ -2,6 +2,7 @@
 
 #include "CCanOpenStack.h"
 #include "CDebugVariable.h"
+#include "CEtherCat.h"
 #include "CmdStatus.h"
 #include "Log.h"
 #include "SdoResultCodes.h"
@@ -25,7 +26,7 @@ CEtherCatMailboxCoe::CEtherCatMailboxCoe(CFpgaFieldbusDouble& registers, vrx::CS
       m_buffers(buffers),
       m_send_mailbox_length(settings.sm1.length)
 {
-    CDebugVariable::Register("CEtherCAT", "m_canstack_processing_can_sdo", &m_canstack_processing_can_sdo,
+    CDebugVariable::Register(CEtherCat::CLASS_TEXT, "m_canstack_processing_can_sdo", &m_canstack_processing_can_sdo,
                              CDebugVariable::TYPE_U8);
 }
 

@@ -1,6 +1,7 @@
 #include "CEtherCatMailboxCoeAscii.h"
 
 #include "CDebugVariable.h"
+#include "CEtherCat.h"
 #include "CSemaphore.h"
 
 namespace EtherCat {
@@ -9,14 +10,15 @@ CEtherCatMailboxCoeAscii::CEtherCatMailboxCoeAscii(CFpgaFieldbusDouble& register
                                                    vrx::CSemaphore& response_signal, CTimer& timer)
     : CEtherCatMailbox(registers), m_response_signal(response_signal), m_timer(timer)
 {
-    CDebugVariable::Register("CEtherCAT", "m_u32_ascii_runtime", &m_u32_ascii_runtime, CDebugVariable::TYPE_U32);
-    CDebugVariable::Register("CEtherCAT", "m_ascii_cmdsdo_starttime", &m_ascii_cmdsdo_starttime,
+    const char* const name = CEtherCat::CLASS_TEXT;
+    CDebugVariable::Register(name, "m_u32_ascii_runtime", &m_u32_ascii_runtime, CDebugVariable::TYPE_U32);
+    CDebugVariable::Register(name, "m_ascii_cmdsdo_starttime", &m_ascii_cmdsdo_starttime,
                              CDebugVariable::TYPE_U32);
-    CDebugVariable::Register("CEtherCAT", "m_ascii_cmdsdo_processtime", &m_ascii_cmdsdo_processtime,
+    CDebugVariable::Register(name, "m_ascii_cmdsdo_processtime", &m_ascii_cmdsdo_processtime,
                              CDebugVariable::TYPE_U32);
-    CDebugVariable::Register("CEtherCAT", "m_drive_processing_ascii_sdo", &m_drive_processing_ascii_sdo,
+    CDebugVariable::Register(name, "m_drive_processing_ascii_sdo", &m_drive_processing_ascii_sdo,
                              CDebugVariable::TYPE_U8);
-    CDebugVariable::Register("CEtherCAT", "m_ascii_sdo_response_timeout_ms", &m_ascii_sdo_response_timeout_ms,
+    CDebugVariable::Register(name, "m_ascii_sdo_response_timeout_ms", &m_ascii_sdo_response_timeout_ms,
                              CDebugVariable::TYPE_U16);
 }
 

@@ -130,7 +130,7 @@ CEtherCatPdo::CEtherCatPdo(CFpgaFieldbusDouble& registers, CFpgaSynchTimer& sync
     m_rx_pdo_buffer.fill(0);
     m_third_pdo_buffer.fill(0);
 
-    const char* const name = "CEtherCAT";
+    const char* const name = CEtherCat::CLASS_TEXT;
     CDebugVariable::Register(name, "m_fbus_cycles_for_pll_to_lock", &m_fbus_cycles_for_pll_to_lock,
                              CDebugVariable::TYPE_S32);
     CDebugVariable::Register(name, "m_eeprom_emulation_counter", &m_eeprom_emulation_counter,

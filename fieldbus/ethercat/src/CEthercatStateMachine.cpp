@@ -1,11 +1,12 @@
 #include "CEthercatStateMachine.h"
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 #include "CCanOpenStack.h"
 #include "CCommandList.h"
 #include "CDebugVariable.h"
+#include "CEtherCat.h"
 #include "CEtherCatController.h"
 #include "CFieldbus.h"
 #include "CFpgaFieldbusDouble.h"
@@ -70,11 +71,6 @@ constexpr std::uint16_t STATUS_SAFEOP_ERROR = 0x0014;
 constexpr std::uint16_t LED_DOUBLE_FLASH = 0x1200;
 constexpr std::uint16_t LED_SINGLE_FLASH = 0x1100;
 constexpr std::uint16_t LED_BLINKING = 0x1D00;
-
-// SYNC0 cycles (us) that match a fieldbus cycle.
-constexpr std::array<std::uint32_t, 22> SYNC0_CYCLES_US = {250,  500,  750,  1000, 1500, 2000, 2500, 3000,
-                                                           3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000,
-                                                           7500, 8000, 8500, 9000, 9500, 10000};
 
 constexpr const char* TEXT_ACTIVATE_SM01 = "Activate SM0-1";
 constexpr const char* TEXT_ACTIVATE_SM01_FOE = "Activate SM0-1 (FoE)";
@@ -161,9 +157,9 @@ CEthercatStateMachine::CEthercatStateMachine(CFpgaFieldbusDouble& registers, CFi
                                              CEtherCatController& controller)
     : m_registers(registers), m_fieldbus(fieldbus), m_controller(controller)
 {
-    CDebugVariable::Register("CEtherCAT", "m_al_control", &m_al_control, CDebugVariable::TYPE_U16);
-    CDebugVariable::Register("CEtherCAT", "m_al_status", &m_al_status, CDebugVariable::TYPE_U16);
-    CDebugVariable::Register("CEtherCAT", "m_al_status_code", &m_al_status_code, CDebugVariable::TYPE_U16);
+    CDebugVariable::Register(CEtherCat::CLASS_TEXT, "m_al_control", &m_al_control, CDebugVariable::TYPE_U16);
+    CDebugVariable::Register(CEtherCat::CLASS_TEXT, "m_al_status", &m_al_status, CDebugVariable::TYPE_U16);
+    CDebugVariable::Register(CEtherCat::CLASS_TEXT, "m_al_status_code", &m_al_status_code, CDebugVariable::TYPE_U16);
 }
 
 void CEthercatStateMachine::LogRegisters(const char* format) const
@@ -581,8 +577,9 @@ void CEthercatStateMachine::PreopToSafeop()
     if (m_dc_sync) {
         const std::uint32_t sync0_ns = m_registers.Read32(REG_SYNC0_CYCLE);
         const std::uint32_t sync0_us = sync0_ns / 1000U;
-        const bool allowed = sync0_ns % 1000U == 0 && std::find(SYNC0_CYCLES_US.begin(), SYNC0_CYCLES_US.end(),
-                                                                sync0_us) != SYNC0_CYCLES_US.end();
+        const std::vector<std::uint32_t>& cycles = CFieldbus::SamplePeriods();
+        const bool allowed =
+            sync0_ns % 1000U == 0 && std::find(cycles.begin(), cycles.end(), sync0_us) != cycles.end();
         if (!allowed) {
             LogSafeopConfiguration(TEXT_DC_SYNC);
             SetAlStatus(SAFEOP, static_cast<std::uint16_t>(m_al_status | 0x0010U), CODE_DC_SYNC_CONFIG);

@@ -7,6 +7,7 @@
 
 #include "AssertException.h"
 #include "Log.h"
+#include "Safety/CSafetyImageWriter.h"
 
 namespace EtherCat {
 
@@ -111,7 +112,7 @@ void CFoeHandleFirmwareFile::Close()
 
 void CFoeHandleFirmwareFile::OnFileNotification(const char* name)
 {
-    if (name != nullptr && std::strcmp(name, NO_RESTART_IMAGE) == 0) {
+    if (name != nullptr && std::strcmp(name, Safety::CSafetyImageWriter::PARAMETER_IMAGE) == 0) {
         m_restart = 0;
     }
 }

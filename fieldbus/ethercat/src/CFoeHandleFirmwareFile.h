@@ -16,7 +16,6 @@ class CFoeHandleFirmwareFile : public CFoeHandleFile
 public:
     static constexpr const char* SOURCE_PATH = "fieldbus/ethercat/src/CFoeHandleFirmwareFile";
     static constexpr const char* FILE_NAME = "foe_file";
-    static constexpr const char* NO_RESTART_IMAGE = "ParamSmmUser";
     // The longest wait for the image download to finish.
     static constexpr std::chrono::seconds DOWNLOAD_WAIT{60};
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CDebugVariable.h"
+#include "CEtherCat.h"
 
 namespace EtherCat {
 
@@ -21,7 +22,7 @@ void RegisterTimingStatistics(TimingStatistics& record, const char* name)
                              {"_start_time_delta", &record.start_time_delta}};
     for (const SField& field : fields) {
         const std::string full = std::string(name) + field.suffix;
-        CDebugVariable::Register("CEtherCAT", full.c_str(), field.value, CDebugVariable::TYPE_U32);
+        CDebugVariable::Register(CEtherCat::CLASS_TEXT, full.c_str(), field.value, CDebugVariable::TYPE_U32);
     }
 }
 

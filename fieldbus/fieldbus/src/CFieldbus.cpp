@@ -27,16 +27,6 @@ constexpr const char* SAMPLE_PERIOD_SUFFIX = ".SAMPLEPERIOD";
 constexpr const char* SAMPLE_PERIOD_UNITS = " [us]";
 constexpr const char* SEMAPHORE_MEMBER = ".m_high_priority_fieldbus_semaphore";
 
-// The sample periods a master may choose, in us.
-std::vector<std::uint32_t> SamplePeriods()
-{
-    std::vector<std::uint32_t> periods{250, 500, 750, 1000};
-    for (std::uint32_t period = 1500; period <= 10000; period += 500) {
-        periods.push_back(period);
-    }
-    return periods;
-}
-
 // The block-model mapping: parameter numbers from 8000 on, by offset.
 constexpr std::uint16_t MAPPING_NUMBER_BASE = 8000;
 constexpr std::uint16_t MAPPING_PRESENT_LIMIT = 100;
@@ -62,6 +52,18 @@ bool IsWideValue(const CCommand& command)
 }
 
 }  // namespace
+
+const std::vector<std::uint32_t>& CFieldbus::SamplePeriods()
+{
+    static const std::vector<std::uint32_t> periods = [] {
+        std::vector<std::uint32_t> list{250, 500, 750, 1000};
+        for (std::uint32_t period = 1500; period <= 10000; period += 500) {
+            list.push_back(period);
+        }
+        return list;
+    }();
+    return periods;
+}
 
 CFieldbus::CFieldbus(CHwInterface& hw, FieldbusType type, const char* class_text)
     : m_high_priority_fieldbus_semaphore(

@@ -67,6 +67,9 @@ public:
     static constexpr std::uint16_t ID_AXIS_MANAGER_CYCLE = 238;
     static constexpr std::uint32_t DEFAULT_SAMPLE_PERIOD_US = 2000;
     static constexpr std::uint64_t TICK_NS = 62500;
+    // The sample periods a master may choose, in us (also the SYNC0 cycles
+    // that match a fieldbus cycle).
+    static const std::vector<std::uint32_t>& SamplePeriods();
 
     static constexpr const char* TEXT_CREATE_FAILED = "Failed creating fieldbus %d, creating analog dummy object";
     static constexpr const char* TEXT_UNKNOWN_NV_NOTIFICATION = "Unknown notification value received (%d)";

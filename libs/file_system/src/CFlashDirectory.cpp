@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr const char* FLASH_DIRECTORY_LOG_PATH = "CFlashDirectory";
-constexpr std::uint32_t FLASH_DIRECTORY_SECTOR_BYTES = 0x10000;
 
 std::uint16_t g_capacity_sectors = 0;
 std::uint32_t g_opened = 0;  // bit i: entry i is open
@@ -34,7 +32,7 @@ SParsedDirectory g_parsed;
 
 std::uint32_t SectorsFor(std::uint32_t size)
 {
-    return static_cast<std::uint32_t>((std::uint64_t{size} + FLASH_DIRECTORY_SECTOR_BYTES - 1) / FLASH_DIRECTORY_SECTOR_BYTES);
+    return static_cast<std::uint32_t>((std::uint64_t{size} + IBlockDevice::SECTOR_SIZE - 1) / IBlockDevice::SECTOR_SIZE);
 }
 
 bool IsEntryNumber(int entry)
@@ -58,7 +56,7 @@ std::uint16_t CFlashDirectory::GetCapacitySectors()
 void CFlashDirectory::SetCapacityFrom(const IBlockDevice& device)
 {
     if (g_capacity_sectors == 0) {
-        const std::uint32_t sectors = device.GetSize() / FLASH_DIRECTORY_SECTOR_BYTES;
+        const std::uint32_t sectors = device.GetSize() / IBlockDevice::SECTOR_SIZE;
         g_capacity_sectors = static_cast<std::uint16_t>(sectors > 2 ? sectors - 2 : 0);
     }
 }
@@ -128,7 +126,7 @@ bool CFlashDirectory::LoadUnlocked()
         entry.reset();
     }
     if (m_device.GetSize() <= 0xFFFF) {
-        VRX_LOG_AT(959, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Capacity is corrupted %d ",
+        VRX_LOG_AT(959, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Capacity is corrupted %d ",
                    static_cast<int>(m_device.GetSize()));
         return false;
     }
@@ -271,7 +269,7 @@ EStatus CFlashDirectory::DeleteLoadedUnlocked(const char* name, int log_line)
         return CmdStatus::UnknownFault;
     }
     if (!m_entries[static_cast<std::size_t>(entry)]->Erase()) {
-        VRX_LOG_AT(log_line, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Delete file %s failed ", name);
+        VRX_LOG_AT(log_line, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Delete file %s failed ", name);
         return CmdStatus::NotFinished;
     }
     ResetEntry(entry);
@@ -289,19 +287,19 @@ void CFlashDirectory::RemoveEntries(const bool* selected, const char* label)
         m_warning_bits |= WARNING_REPAIRED;
         auto& entry = m_entries[static_cast<std::size_t>(i)];
         if (!entry) {
-            VRX_LOG_AT(217, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "%s entry %d is null in the directory", label, i);
+            VRX_LOG_AT(217, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "%s entry %d is null in the directory", label, i);
             continue;
         }
-        VRX_LOG_AT(199, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Info, "%s entry %d detected. Fixing it...", label, i);
+        VRX_LOG_AT(199, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Info, "%s entry %d detected. Fixing it...", label, i);
         if (entry->Erase()) {
             // An entry left half-written by a power loss is no longer open.
             if (entry->GetState() == CFlashDirectoryEntry::WriteOpen) {
                 UnmarkOpened(i);
             }
-            VRX_LOG_AT(204, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Info,
+            VRX_LOG_AT(204, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Info,
                        "%s entry %d has been successfully removed from the directory", label, i);
         } else {
-            VRX_LOG_AT(211, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Fail to erase %s entry %d in flash memory", label, i);
+            VRX_LOG_AT(211, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Fail to erase %s entry %d in flash memory", label, i);
         }
     }
 }
@@ -359,7 +357,7 @@ void CFlashDirectory::CheckAndRepair()
 
     for (int i = 0; i < ENTRY_COUNT; ++i) {
         if (unknown[i]) {
-            VRX_LOG_AT(246, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Info, "Entry %d has an unknown protocol", i);
+            VRX_LOG_AT(246, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Info, "Entry %d has an unknown protocol", i);
         }
     }
     if (any_unknown) {
@@ -377,7 +375,7 @@ void CFlashDirectory::CheckAndRepair()
         removed = false;
     }
     if (removed && !LoadUnlocked()) {
-        VRX_LOG_AT(259, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Fail to read the directory");
+        VRX_LOG_AT(259, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Fail to read the directory");
     }
 }
 
@@ -394,14 +392,14 @@ int CFlashDirectory::AllocateEntry(const char* name, const char* version, std::u
         }
     }
     if (entry < 0) {
-        VRX_LOG_AT(406, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File creation did fail (%s). Directory is full.", name);
+        VRX_LOG_AT(406, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "File creation did fail (%s). Directory is full.", name);
         return -1;
     }
     std::uint8_t addressing;
     if (!sectors.Empty()) {
         for (std::size_t i = 0; i < sectors.Size(); ++i) {
             if (IsSectorUsed(sectors[i])) {
-                VRX_LOG_AT(415, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Provided sectors for file %s are not available",
+                VRX_LOG_AT(415, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Provided sectors for file %s are not available",
                            name);
                 return -1;
             }
@@ -417,14 +415,14 @@ int CFlashDirectory::AllocateEntry(const char* name, const char* version, std::u
         }
         if (sectors.Size() < needed) {
             sectors.Clear();
-            VRX_LOG_AT(433, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Not enough free sectors to create the file %s ", name);
+            VRX_LOG_AT(433, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Not enough free sectors to create the file %s ", name);
             return -1;
         }
         addressing = CFlashDirectoryEntry::Free;
     }
     for (std::size_t i = 0; i < sectors.Size(); ++i) {
         if (m_device.EraseSector(sectors[i], progress) != 0) {
-            VRX_LOG_AT(914, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Cannot erase sector %d", static_cast<int>(sectors[i]));
+            VRX_LOG_AT(914, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Cannot erase sector %d", static_cast<int>(sectors[i]));
             return -1;
         }
     }
@@ -436,7 +434,7 @@ int CFlashDirectory::AllocateEntry(const char* name, const char* version, std::u
     e.SetAddressing(addressing);
     e.SetState(rollover ? CFlashDirectoryEntry::Rollover : CFlashDirectoryEntry::WriteOpen);
     if (!e.Write()) {
-        VRX_LOG_AT(461, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Fail to write entry %d in flash memory (%s)", entry, name);
+        VRX_LOG_AT(461, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Fail to write entry %d in flash memory (%s)", entry, name);
         ResetEntry(entry);
         return -1;
     }
@@ -448,7 +446,7 @@ int CFlashDirectory::CreateEntry(const char* name, const char* version, std::uin
 {
     vrx::CMutexLock lock(Lock());
     if (!sectors.Empty() && !CheckSectorList(sectors, size, false)) {
-        VRX_LOG_AT(478, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "The provided sectors are not consistent");
+        VRX_LOG_AT(478, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "The provided sectors are not consistent");
         return -1;
     }
     if (!LoadUnlocked()) {
@@ -457,24 +455,24 @@ int CFlashDirectory::CreateEntry(const char* name, const char* version, std::uin
     int old_entry = FindInUse(name);
     if (old_entry >= 0) {
         if (m_entries[static_cast<std::size_t>(old_entry)]->GetState() == CFlashDirectoryEntry::Rollover) {
-            VRX_LOG_AT(495, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error,
+            VRX_LOG_AT(495, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error,
                        "File is a RolloverFile and cannot be overwritten (handle %d, name: %s)", old_entry, name);
             return -1;
         }
         if (IsOpened(old_entry)) {
-            VRX_LOG_AT(503, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File is already opened (handle %d, name %s)",
+            VRX_LOG_AT(503, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "File is already opened (handle %d, name %s)",
                        old_entry, name);
             return -1;
         }
         if (!sectors.Empty()) {
             // Fixed sectors: the old version gives up its place first.
             if (!m_entries[static_cast<std::size_t>(old_entry)]->Erase()) {
-                VRX_LOG_AT(513, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Delete file %s failed ", name);
+                VRX_LOG_AT(513, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Delete file %s failed ", name);
                 return -1;
             }
             old_entry = -1;
             if (!LoadUnlocked()) {
-                VRX_LOG_AT(520, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Directory cannot be read");
+                VRX_LOG_AT(520, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Directory cannot be read");
                 return -1;
             }
         }
@@ -493,7 +491,7 @@ int CFlashDirectory::OpenRollover(const char* name, const char* version, std::ui
 {
     vrx::CMutexLock lock(Lock());
     if (!sectors.Empty() && !CheckSectorList(sectors, size, true)) {
-        VRX_LOG_AT(561, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "The provided sectors are not consistent");
+        VRX_LOG_AT(561, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "The provided sectors are not consistent");
         return -1;
     }
     if (!LoadUnlocked()) {
@@ -509,11 +507,11 @@ int CFlashDirectory::OpenRollover(const char* name, const char* version, std::ui
     }
     const auto& e = *m_entries[static_cast<std::size_t>(found)];
     if (e.GetState() != CFlashDirectoryEntry::Rollover) {
-        VRX_LOG_AT(593, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Error openning %s as a Logfile - invalid file type", name);
+        VRX_LOG_AT(593, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Error openning %s as a Logfile - invalid file type", name);
         return -1;
     }
     if (IsOpened(found)) {
-        VRX_LOG_AT(586, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File %s is already opened (handle: %d)", name, found);
+        VRX_LOG_AT(586, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "File %s is already opened (handle: %d)", name, found);
         return -1;
     }
     sectors.Assign(e.Sectors());
@@ -532,12 +530,12 @@ int CFlashDirectory::OpenForRead(const char* name, bool verify)
         return -1;
     }
     if (IsOpened(entry)) {
-        VRX_LOG_AT(618, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File is already opened");
+        VRX_LOG_AT(618, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "File is already opened");
         return -1;
     }
     const auto& e = *m_entries[static_cast<std::size_t>(entry)];
     if (verify && e.DataChecksum() != e.GetDataChecksum()) {
-        VRX_LOG_AT(626, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File %s is corrupted in flash memory", name);
+        VRX_LOG_AT(626, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "File %s is corrupted in flash memory", name);
         return -1;
     }
     MarkOpened(entry);
@@ -551,7 +549,7 @@ EStatus CFlashDirectory::CommitEntry(int entry)
     vrx::CMutexLock lock(Lock());
     CFlashDirectoryEntry* e = IsEntryNumber(entry) ? EntryAt(entry) : nullptr;
     if (e == nullptr) {
-        VRX_LOG_AT(648, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File is not opened %d", entry);
+        VRX_LOG_AT(648, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "File is not opened %d", entry);
         return CmdStatus::DataNotFound;
     }
     if (e->GetState() != CFlashDirectoryEntry::WriteOpen) {
@@ -565,14 +563,14 @@ EStatus CFlashDirectory::CommitEntry(int entry)
         counter = next > CFlashDirectoryEntry::COUNTER_MAX ? 0 : static_cast<std::uint8_t>(next);
     }
     if (!e->Commit(counter)) {
-        VRX_LOG_AT(698, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Unable to close the file in flash directory %d", entry);
+        VRX_LOG_AT(698, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Unable to close the file in flash directory %d", entry);
         return CmdStatus::NotFinished;
     }
     UnmarkOpened(entry);
     if (old_entry >= 0) {
         UnmarkOpened(old_entry);
         if (!m_entries[static_cast<std::size_t>(old_entry)]->Erase()) {
-            VRX_LOG_AT(690, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Unable to erase the old entry in flash memory %d",
+            VRX_LOG_AT(690, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Unable to erase the old entry in flash memory %d",
                        entry);
             return CmdStatus::NotFinished;
         }
@@ -586,7 +584,7 @@ EStatus CFlashDirectory::CancelEntry(int entry)
     vrx::CMutexLock lock(Lock());
     CFlashDirectoryEntry* e = IsEntryNumber(entry) ? EntryAt(entry) : nullptr;
     if (e == nullptr) {
-        VRX_LOG_AT(712, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File is not opened %d", entry);
+        VRX_LOG_AT(712, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "File is not opened %d", entry);
         return CmdStatus::DataNotFound;
     }
     if (e->GetState() == CFlashDirectoryEntry::WriteOpen) {
@@ -595,7 +593,7 @@ EStatus CFlashDirectory::CancelEntry(int entry)
             UnmarkOpened(old_entry);
         }
         if (!e->Erase()) {
-            VRX_LOG_AT(730, FLASH_DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "Cancel failed to erase the entry %d", entry);
+            VRX_LOG_AT(730, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "Cancel failed to erase the entry %d", entry);
             return CmdStatus::NotFinished;
         }
         ResetEntry(entry);

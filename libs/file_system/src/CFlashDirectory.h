@@ -25,6 +25,7 @@ class CMutex;
 class CFlashDirectory : public IDirectory
 {
 public:
+    static constexpr const char* SOURCE_PATH = "CFlashDirectory";
     static constexpr int ENTRY_COUNT = 32;
     static constexpr std::uint32_t DIRECTORY_BYTES = 0x20000;
     static constexpr std::uint16_t FREE_SECTOR_OFFSET = 4;

@@ -58,7 +58,7 @@ EStatus CFlashDirectory::Dump(CCharBuf& reply)
     reply << "**************** Dump directory ****************\r\n"
           << "Major version: " << static_cast<std::uint32_t>(CFlashDirectoryEntry::MAJOR_VERSION)
           << ", Minor version: " << static_cast<std::uint32_t>(CFlashDirectoryEntry::MINOR_VERSION) << CRLF
-          << "Number of sectors used for directory: " << static_cast<std::uint32_t>(DIRECTORY_BYTES / 0x10000) << CRLF
+          << "Number of sectors used for directory: " << static_cast<std::uint32_t>(DIRECTORY_BYTES / IBlockDevice::SECTOR_SIZE) << CRLF
           << "Max directory entries: " << static_cast<std::uint32_t>(ENTRY_COUNT) << CRLF
           << "File system capacity in sectors: " << static_cast<std::uint32_t>(GetCapacitySectors()) << CRLF
           << "Flash directory sector offset to free addressing: " << static_cast<std::uint32_t>(FREE_SECTOR_OFFSET)

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char* FLASH_DIRECTORY_ENTRY_LOG_PATH = "CFlashDirectoryEntry";
-constexpr std::uint32_t FLASH_DIRECTORY_ENTRY_SECTOR_BYTES = 0x10000;
 constexpr std::uint32_t BLANK_HEADER_BYTES = 38;
 
 std::uint16_t Get16(const std::uint8_t* p)
@@ -208,13 +207,13 @@ std::uint16_t CFlashDirectoryEntry::DataChecksum() const
 {
     std::uint16_t checksum = 0;
     std::uint32_t remaining = m_size;
-    std::vector<std::uint8_t> buffer(std::min(remaining, FLASH_DIRECTORY_ENTRY_SECTOR_BYTES));
+    std::vector<std::uint8_t> buffer(std::min(remaining, IBlockDevice::SECTOR_SIZE));
     std::uint32_t offset = 0;
     for (std::size_t i = 0; remaining > 0; ++i) {
-        const std::uint32_t piece = std::min(remaining, FLASH_DIRECTORY_ENTRY_SECTOR_BYTES);
+        const std::uint32_t piece = std::min(remaining, IBlockDevice::SECTOR_SIZE);
         // A list shorter than the size counts as unreadable data.
         if (i >= m_sectors.Size() ||
-            m_device.Read(std::uint32_t{m_sectors[i]} * FLASH_DIRECTORY_ENTRY_SECTOR_BYTES, buffer.data(), piece) != 0) {
+            m_device.Read(std::uint32_t{m_sectors[i]} * IBlockDevice::SECTOR_SIZE, buffer.data(), piece) != 0) {
             VRX_LOG_AT(189, FLASH_DIRECTORY_ENTRY_LOG_PATH, Log::Thread, Log::Error, "Cannot read data in flash memory %d",
                        static_cast<int>(offset));
             return 0xFFFF;

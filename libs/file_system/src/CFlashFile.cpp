@@ -15,8 +15,6 @@
 namespace {
 
 constexpr const char* FLASH_FILE_LOG_PATH = "CFlashFile";
-constexpr const char* DIRECTORY_LOG_PATH = "CFlashDirectory";
-constexpr std::uint32_t FLASH_FILE_SECTOR_BYTES = 0x10000;
 constexpr std::uint32_t ROLLOVER_MIN_SECTORS = 4;
 constexpr std::uint32_t ROLLOVER_DEFAULT_SECTORS = 3;
 constexpr std::uint32_t ROLLOVER_SMALL_SECTORS = 2;
@@ -107,7 +105,7 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
         }
         const CFlashDirectoryEntry* entry = m_directory->GetEntry(m_handle);
         if (entry == nullptr) {
-            VRX_LOG_AT(769, DIRECTORY_LOG_PATH, Log::Thread, Log::Error, "File handle points on a nullptr entry %d",
+            VRX_LOG_AT(769, CFlashDirectory::SOURCE_PATH, Log::Thread, Log::Error, "File handle points on a nullptr entry %d",
                        m_handle);
             vrx::CMutexLock lock(CFlashDirectory::Lock());
             CFlashDirectory::UnmarkOpened(m_handle);
@@ -123,9 +121,9 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
     case ModeRollover2Sectors: {
         std::uint32_t sectors = ROLLOVER_SMALL_SECTORS;
         if (mode == ModeRollover) {
-            sectors = m_size >= ROLLOVER_MIN_SECTORS * FLASH_FILE_SECTOR_BYTES ? m_size / FLASH_FILE_SECTOR_BYTES : ROLLOVER_DEFAULT_SECTORS;
+            sectors = m_size >= ROLLOVER_MIN_SECTORS * IBlockDevice::SECTOR_SIZE ? m_size / IBlockDevice::SECTOR_SIZE : ROLLOVER_DEFAULT_SECTORS;
         }
-        m_size = sectors * FLASH_FILE_SECTOR_BYTES;
+        m_size = sectors * IBlockDevice::SECTOR_SIZE;
         m_handle = m_directory->OpenRollover(m_name, m_version, m_size, m_sectors);
         if (m_handle < 0) {
             m_sectors.Clear();
@@ -157,7 +155,7 @@ EStatus CFlashFile::Open(std::uint8_t mode, bool verify)
 // byte of such a file is read or written.
 EStatus CFlashFile::CheckAllocatedSectors(std::uint32_t offset, std::uint32_t count) const
 {
-    if (std::uint64_t{m_sectors.Size()} * FLASH_FILE_SECTOR_BYTES < m_size) {
+    if (std::uint64_t{m_sectors.Size()} * IBlockDevice::SECTOR_SIZE < m_size) {
         VRX_LOG_AT(302, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error,
                    "Not enough allocated sectors (handle %d, offset %d, byte_count %d)", m_handle,
                    static_cast<int>(offset), static_cast<int>(count));
@@ -169,7 +167,7 @@ EStatus CFlashFile::CheckAllocatedSectors(std::uint32_t offset, std::uint32_t co
 // The flash address of a byte of the file.
 std::uint32_t CFlashFile::FlashAddress(std::uint32_t offset) const
 {
-    return std::uint32_t{m_sectors[offset / FLASH_FILE_SECTOR_BYTES]} * FLASH_FILE_SECTOR_BYTES + offset % FLASH_FILE_SECTOR_BYTES;
+    return std::uint32_t{m_sectors[offset / IBlockDevice::SECTOR_SIZE]} * IBlockDevice::SECTOR_SIZE + offset % IBlockDevice::SECTOR_SIZE;
 }
 
 EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count)
@@ -190,7 +188,7 @@ EStatus CFlashFile::Read(std::uint32_t offset, void* buffer, std::uint32_t count
     auto* bytes = static_cast<std::uint8_t*>(buffer);
     while (count > 0) {
         const std::uint32_t address = FlashAddress(offset);
-        const std::uint32_t piece = std::min(count, FLASH_FILE_SECTOR_BYTES - offset % FLASH_FILE_SECTOR_BYTES);
+        const std::uint32_t piece = std::min(count, IBlockDevice::SECTOR_SIZE - offset % IBlockDevice::SECTOR_SIZE);
         const EStatus status = m_device->Read(address, bytes, piece);
         if (status != 0) {
             VRX_LOG_AT(262, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Unable to read data at flash address %x (size %d)",
@@ -227,7 +225,7 @@ EStatus CFlashFile::Write(std::uint32_t offset, const void* data, std::uint32_t 
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (count > 0) {
         const std::uint32_t address = FlashAddress(offset);
-        const std::uint32_t piece = std::min(count, FLASH_FILE_SECTOR_BYTES - offset % FLASH_FILE_SECTOR_BYTES);
+        const std::uint32_t piece = std::min(count, IBlockDevice::SECTOR_SIZE - offset % IBlockDevice::SECTOR_SIZE);
         const EStatus status = m_device->Write(address, bytes, piece, m_progress);
         if (status != 0) {
             VRX_LOG_AT(326, FLASH_FILE_LOG_PATH, Log::Thread, Log::Error, "Unable to write data at flash address %x (size %d)",

@@ -12,6 +12,9 @@ class CProgressNotifier;
 class IBlockDevice
 {
 public:
+    static constexpr std::uint32_t SECTOR_SIZE = 0x10000;
+    static constexpr std::uint32_t SUBSECTOR_SIZE = 0x1000;
+
     // Reads bytes from the address; non-zero outside the device.
     virtual EStatus Read(std::uint32_t address, void* destination, std::uint32_t length,
                          CProgressNotifier* progress = nullptr) = 0;

@@ -110,7 +110,7 @@ EStatus CFlashLogManager::List(CCharBuf& reply, std::uint16_t count, const char*
         return list_status;
     }
     const auto sector_count = static_cast<std::uint32_t>(sectors.Size());
-    std::uint32_t k = GetWritePosition() != 0 ? GetWritePosition() / SECTOR_BYTES + 1 : 0;
+    std::uint32_t k = GetWritePosition() != 0 ? GetWritePosition() / IBlockDevice::SECTOR_SIZE + 1 : 0;
     auto entry = std::make_unique<CLogEntryFromThread>();
     char text[256];
     for (std::uint32_t visited = 0; visited < sector_count; ++visited, ++k) {

@@ -79,7 +79,7 @@ EStatus CFlashRecordManager::CloseUnlocked()
 std::uint8_t CFlashRecordManager::SectorStatus(std::uint32_t index)
 {
     std::uint8_t bytes[STATUS_BYTES] = {0x55, 0x55};
-    const EStatus status = m_file ? m_file->Read(index * SECTOR_BYTES, bytes, STATUS_BYTES) : EStatus{1};
+    const EStatus status = m_file ? m_file->Read(index * IBlockDevice::SECTOR_SIZE, bytes, STATUS_BYTES) : EStatus{1};
     if (status != 0) {
         VRX_LOG_AT(117, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error,
                    "Unable to read the file %s sector status (sector %d, status %d)", m_name.c_str(),
@@ -101,7 +101,7 @@ std::uint8_t CFlashRecordManager::SectorStatus(std::uint32_t index)
 EStatus CFlashRecordManager::ReadSector(std::uint32_t index)
 {
     const EStatus status =
-        m_file ? m_file->Read(index * SECTOR_BYTES + STATUS_BYTES, m_sector_buffer.get(), DATA_BYTES) : EStatus{1};
+        m_file ? m_file->Read(index * IBlockDevice::SECTOR_SIZE + STATUS_BYTES, m_sector_buffer.get(), DATA_BYTES) : EStatus{1};
     if (status != 0) {
         VRX_LOG_AT(462, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector %d (status %d)",
                    static_cast<int>(index), static_cast<int>(status));
@@ -138,7 +138,7 @@ void CFlashRecordManager::FindWritePosition()
         switch (SectorStatus(i)) {
         case SectorErased:
             if (seen_full) {
-                m_write_position = i * SECTOR_BYTES;
+                m_write_position = i * IBlockDevice::SECTOR_SIZE;
                 found = true;
             }
             break;
@@ -151,19 +151,19 @@ void CFlashRecordManager::FindWritePosition()
                 ++free_bytes;
             }
             if (free_bytes == DATA_BYTES) {
-                m_write_position = i * SECTOR_BYTES + STATUS_BYTES;
+                m_write_position = i * IBlockDevice::SECTOR_SIZE + STATUS_BYTES;
                 found = true;
             } else if (free_bytes > 0) {
-                m_write_position = i * SECTOR_BYTES + SECTOR_BYTES - free_bytes;
+                m_write_position = i * IBlockDevice::SECTOR_SIZE + IBlockDevice::SECTOR_SIZE - free_bytes;
                 found = true;
             } else {
-                const EStatus status = WriteStatusByte(i * SECTOR_BYTES + 1);
+                const EStatus status = WriteStatusByte(i * IBlockDevice::SECTOR_SIZE + 1);
                 seen_full = true;
                 if (status != 0) {
                     VRX_LOG_AT(262, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to mark the sector %d as full (status %d)",
                                static_cast<int>(i), static_cast<int>(status));
                     CloseUnlocked();
-                    m_write_position = (i + 1) * SECTOR_BYTES;
+                    m_write_position = (i + 1) * IBlockDevice::SECTOR_SIZE;
                     found = true;
                 }
             }
@@ -216,14 +216,14 @@ void CFlashRecordManager::StoreRecord(const std::uint8_t* record, std::uint32_t 
                    static_cast<int>(size_status));
         size = 0;
     }
-    const std::uint32_t within = m_write_position % SECTOR_BYTES;
-    if (SECTOR_BYTES - within < length) {
+    const std::uint32_t within = m_write_position % IBlockDevice::SECTOR_SIZE;
+    if (IBlockDevice::SECTOR_SIZE - within < length) {
         const EStatus status = WriteStatusByte(m_write_position - within + 1);
         if (status != 0) {
             VRX_LOG_AT(303, FLASH_RECORD_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Fail to check the current sector status (status %d)",
                        static_cast<int>(status));
         }
-        m_write_position = m_write_position - within + SECTOR_BYTES;
+        m_write_position = m_write_position - within + IBlockDevice::SECTOR_SIZE;
     }
     if (m_write_position >= size) {
         m_write_position = 0;
@@ -242,10 +242,10 @@ void CFlashRecordManager::StoreRecord(const std::uint8_t* record, std::uint32_t 
 
 EStatus CFlashRecordManager::PrepareSector()
 {
-    if (m_write_position % SECTOR_BYTES != 0) {
+    if (m_write_position % IBlockDevice::SECTOR_SIZE != 0) {
         return 0;
     }
-    const std::uint32_t index = m_write_position / SECTOR_BYTES;
+    const std::uint32_t index = m_write_position / IBlockDevice::SECTOR_SIZE;
     if (SectorStatus(index) != SectorErased) {
         CSectorList sectors(DeviceSectorCount());
         const EStatus list_status = m_file->GetSectorList(sectors);
@@ -325,5 +325,5 @@ void CFlashRecordManager::AttachSimulatedFlash()
 
 std::uint16_t CFlashRecordManager::DeviceSectorCount() const
 {
-    return static_cast<std::uint16_t>(m_device->GetSize() / SECTOR_BYTES);
+    return static_cast<std::uint16_t>(m_device->GetSize() / IBlockDevice::SECTOR_SIZE);
 }

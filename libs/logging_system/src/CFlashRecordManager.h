@@ -10,6 +10,7 @@
 
 #include "CMutex.h"
 #include "EStatus.h"
+#include "IBlockDevice.h"
 
 class IBlockDevice;
 class IFile;
@@ -17,9 +18,8 @@ class IFile;
 class CFlashRecordManager
 {
 public:
-    static constexpr std::uint32_t SECTOR_BYTES = 0x10000;
     static constexpr std::uint32_t STATUS_BYTES = 2;
-    static constexpr std::uint32_t DATA_BYTES = SECTOR_BYTES - STATUS_BYTES;
+    static constexpr std::uint32_t DATA_BYTES = IBlockDevice::SECTOR_SIZE - STATUS_BYTES;
 
     enum ESectorStatus : std::uint8_t
     {

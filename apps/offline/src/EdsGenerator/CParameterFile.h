@@ -37,8 +37,6 @@ public:
     const ParameterList& Parameters() const { return m_parameters; }
     const std::string& SetName() const { return m_set_name; }
     const CModelNumber& Model() const { return m_model; }
-    // The power-board column this set read (empty for a set built without table).
-    const std::string& BoardCode() const { return m_board_code; }
 
     // Index of the header cell equal to the name; throws when there is none.
     int FindColumn(const std::string& name) const;

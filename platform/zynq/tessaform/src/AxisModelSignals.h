@@ -72,8 +72,6 @@ struct AxisModelSignals
     std::int64_t tf_position_feedforward = 0;
     // Three state flags the axis reads.
     std::array<std::uint8_t, 3> stateFlags{};
-    // The empty model bound by the axis at construction.
-    bool empty_model_bound = false;
 
     // Set when a factory or user model failed to load or link for the axis;
     // bit n of the mask for the model of slot n.
@@ -163,7 +161,6 @@ public:
     {
         emptyModel = std::make_shared<Tessaform::CModelEmpty>(0, drive);
         axis = owner;
-        empty_model_bound = true;
         BindEmptyModel();
     }
     // Clears the output-block counters and binds the empty model.

@@ -59,6 +59,9 @@ public:
     int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Exactly eight upper-case hexadecimal digits, no prefix.
     CCharBuf& AppendHex32(std::uint32_t value);
+    // The alphabet of the recorder's compact base-64 digits.
+    static constexpr char COMPACT_DIGITS[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
+
     // Compact base-64 digits of the recorder, least significant first;
     // nothing for 0. No threshold check: the caller ends the item.
     CCharBuf& AppendCompact32(std::uint32_t value);

@@ -12,8 +12,6 @@ namespace {
 
 constexpr const char* kCharBufSourcePath = "platform/zynq/zynq_lib/src/CCharBuff";
 constexpr std::uint32_t kMinimumCapacity = 16;
-constexpr const char kCompactDigits[] =
-    "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz+/";
 
 char* AllocateStorage(std::uint32_t capacity)
 {
@@ -315,7 +313,7 @@ void CCharBuf::AppendCompactDigits(std::uint64_t value)
     char text[12];
     std::size_t n = 0;
     while (value != 0) {
-        text[n++] = kCompactDigits[value & 0x3Fu];
+        text[n++] = COMPACT_DIGITS[value & 0x3Fu];
         value >>= 6;
     }
     AppendRaw(text, n);

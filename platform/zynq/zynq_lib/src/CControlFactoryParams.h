@@ -33,6 +33,11 @@ public:
     static constexpr std::uint8_t BOARD_TYPE_LINE_UP = 3;
     static constexpr std::uint8_t BOARD_TYPE_ORVANE = 4;
     static constexpr std::uint8_t BOARD_TYPE_CENTRAL_POWER_SUPPLY = 40;
+    // The drive board types: the standard, the line-up slice and the Orvane drive.
+    static constexpr bool IsDriveBoardType(std::uint8_t type)
+    {
+        return type >= BOARD_TYPE_STANDARD && type <= BOARD_TYPE_ORVANE;
+    }
 
     CControlFactoryParams();
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr const char* DIAGNOSTICS_LOG_PATH = "platform/zynq/zynq_lib/src/CDiagnostics";
 constexpr const char* SERVICE_WATCHDOG = "CService Watchdog";
 constexpr const char* SYSTEM_ERROR_PREFIX = "Unexpected system error: Please contact Halvestrom. ";
 
@@ -178,5 +177,5 @@ void CDiagnostics::ServiceWatchdogCrash()
     }
     std::snprintf(m_service_crash_text, sizeof(m_service_crash_text), "%s", SERVICE_WATCHDOG);
     ConsolePrintf("Exception: %s", SERVICE_WATCHDOG);
-    VRX_LOG_AT(883, DIAGNOSTICS_LOG_PATH, Log::Thread, Log::Error, "%s", SERVICE_WATCHDOG);
+    VRX_LOG_AT(883, CDiagnostics::SOURCE_PATH, Log::Thread, Log::Error, "%s", SERVICE_WATCHDOG);
 }

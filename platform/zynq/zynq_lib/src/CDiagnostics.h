@@ -20,6 +20,7 @@ class CFpgaFaults;
 class CDiagnostics
 {
 public:
+    static constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CDiagnostics";
     static constexpr const char* CRASH_FILE_NAME = "crashdump";
     static constexpr const char* NO_CRASH_TEXT = "No Crash Information Available";
     static constexpr std::uint32_t CRASH_TEXT_SIZE = 16384;

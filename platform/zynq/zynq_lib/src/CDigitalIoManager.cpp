@@ -24,14 +24,12 @@ using CmdPolicy::Setter;
 using C = CDigitalIo;
 using Item = SDigitalIoConfig;
 
-constexpr const char* DIGITAL_IO_MANAGER_SOURCE_PATH = "base/src/CDigitalIoManager";
 constexpr const char* LOG_NO_CONFIGURATION = "IO configuration has not been created. EDS file is corrupted.";
 constexpr const char* LOG_ALLOCATION_FAILED = "Failed to allocate memory for digital IO";
 constexpr const char* LOG_ITEM_LEFT_OUT = "Digital IO item left out (Id %d, Type %d, BitOffset %d)";
 constexpr const char* INPUT_SOURCES_TITLE = "Input Sources";
 
 constexpr std::uint16_t ID_SPECIAL_ROLE = 235;
-constexpr std::uint8_t DIGITAL_IO_MANAGER_DIO_SOURCE_OFFSET = 100;
 constexpr std::uint8_t FAULT_OUTPUT_WHEN_UNSET = 9;
 constexpr std::uint8_t DIGITAL_IO_MANAGER_FILTER_MAXIMUM = 4;
 
@@ -70,7 +68,7 @@ CDigitalIoManager::~CDigitalIoManager() = default;
 EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
 {
     if (group.GetCount() == 0) {
-        VRX_LOG(DIGITAL_IO_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_NO_CONFIGURATION);
+        VRX_LOG(CDigitalIoManager::SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_NO_CONFIGURATION);
         return CmdStatus::UnknownFault;
     }
     m_rearrangers->inputs.Clear();
@@ -101,14 +99,14 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
             usable = usable && existing->GetNumber() != item.Id;
         }
         if (!usable) {
-            VRX_LOG(DIGITAL_IO_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, LOG_ITEM_LEFT_OUT, static_cast<int>(item.Id),
+            VRX_LOG(CDigitalIoManager::SOURCE_PATH, Log::Thread, Log::Error, LOG_ITEM_LEFT_OUT, static_cast<int>(item.Id),
                     static_cast<int>(item.Type), static_cast<int>(item.BitOffset));
             continue;
         }
         std::unique_ptr<CDigitalIo> channel(new (std::nothrow) CDigitalIo(
             item.Id, item.Type, item.BitOffset, item.Cfg, item.HwTypes, item.ConnectorId, m_fpga, *this));
         if (!channel) {
-            VRX_LOG(DIGITAL_IO_MANAGER_SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_ALLOCATION_FAILED);
+            VRX_LOG(CDigitalIoManager::SOURCE_PATH, Log::Thread, Log::Error, "%s", LOG_ALLOCATION_FAILED);
             return CmdStatus::UnknownFault;
         }
         rearranger.Add(item.BitOffset, target);
@@ -131,8 +129,8 @@ EStatus CDigitalIoManager::CreateDigitalIos(const CDigitalIoCfgGroup& group)
     }
     for (const auto& dio : m_dios) {
         const auto n = static_cast<std::uint8_t>(dio->GetNumber());
-        sources.push_back(static_cast<std::uint8_t>(n + DIGITAL_IO_MANAGER_DIO_SOURCE_OFFSET));
-        m_input_sources_description.values[static_cast<std::int16_t>(n + DIGITAL_IO_MANAGER_DIO_SOURCE_OFFSET)] =
+        sources.push_back(static_cast<std::uint8_t>(n + CDigitalIoManager::DIO_SOURCE_OFFSET));
+        m_input_sources_description.values[static_cast<std::int16_t>(n + CDigitalIoManager::DIO_SOURCE_OFFSET)] =
             "DIO" + std::to_string(n);
         dios.push_back(n);
     }

@@ -20,6 +20,9 @@ class CDigitalIoCfgGroup;
 class CDigitalIoManager
 {
 public:
+    static constexpr const char* SOURCE_PATH = "base/src/CDigitalIoManager";
+    // Input-source numbers of the DIOs start here (DIO n is 100 + n).
+    static constexpr std::uint8_t DIO_SOURCE_OFFSET = 100;
     static constexpr std::uint8_t NO_ENABLE_BIT = 255;
 
     // The words through which the output sources drive the outputs; bit n - 1

@@ -20,8 +20,6 @@ class CFlashDriver : public IBlockDevice
 {
 public:
     static constexpr std::uint32_t PAGE_SIZE = 256;
-    static constexpr std::uint32_t SECTOR_SIZE = 0x10000;
-    static constexpr std::uint32_t SUBSECTOR_SIZE = 0x1000;
     static constexpr EStatus STATUS_OUT_OF_RANGE = CmdStatus::AboveMaximum;
 
     // Geometry from the device size: 64 KiB sectors, sixteen 4 KiB subsectors each.

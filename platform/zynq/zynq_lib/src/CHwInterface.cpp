@@ -32,7 +32,6 @@
 
 namespace {
 
-constexpr const char* HW_INTERFACE_LOG_PATH = "platform/zynq/zynq_lib/src/CHwInterface";
 
 constexpr std::uint32_t HOUSEKEEPING_START = 0x400;
 constexpr std::uint32_t RMM_START = 0x2C00;
@@ -53,7 +52,6 @@ constexpr std::uint16_t FAN_DUTY_FULL = 0x3FFF;
 constexpr std::uint8_t LOCATION_CODE_MAX = 3;
 constexpr std::uint8_t LOCATION_CODE_DEFAULT = 3;
 
-constexpr const char* POWER_BOARD_PATH = "platform/zynq/zynq_lib/src/CPowerBoard";
 constexpr const char* FAILED_FAN_COMMAND = "Failed setting fan cmd";
 constexpr const char* FAILED_STATUS_CONTROL = "Failed setting stat ctrl reg";
 constexpr const char* FAILED_CYCLIC_DATA = "Failed starting cyclic data";
@@ -66,8 +64,8 @@ constexpr const char* OPERATIONAL_IMAGE_FILE = "FpgaPowerOperational";
 // The two connection messages of a failed link start.
 void LogConnectFailure(int line)
 {
-    VRX_LOG_AT(260, POWER_BOARD_PATH, Log::Thread, Log::Error, "Failed to init the RMM communication");
-    VRX_LOG_AT(line, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Failed starting service channel");
+    VRX_LOG_AT(260, CPowerBoard::SOURCE_PATH, Log::Thread, Log::Error, "Failed to init the RMM communication");
+    VRX_LOG_AT(line, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Failed starting service channel");
 }
 
 }  // namespace
@@ -108,6 +106,7 @@ CHwInterface::CHwInterface()
     m_1msTimer = 0;
     s_startup_override[0] = 0;
     s_startup_override[1] = 0;
+    s_gain_table_write_flag = 0;
 
     // The CAN synchronisation programs its register as it is built.
     m_synch_can = std::make_unique<CFpgaSynchCan>(m_fpga->GeneralPurpose());
@@ -150,7 +149,7 @@ CHwInterface::CHwInterface()
     // The descriptions are loaded after construction: this is the default rating.
     ApplyFanDefaults(m_system_info.GetControlFactoryParams().GetComplianceRating());
     if (m_system_info.GetControlFpgaParams().GetFan() == 1 && SetFanCommand(0) != STATUS_SUCCESS) {
-        VRX_LOG_AT(234, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+        VRX_LOG_AT(234, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
     }
 
     enable_cyclic_test = 0;
@@ -269,9 +268,9 @@ EStatus CHwInterface::InitializeDataStorage(std::uint8_t axis_count, std::uint8_
     // Without a flash driver there is no data store: that is a failed set-up.
     const EStatus status = m_data_storage ? m_data_storage->Init(axis_count, feedback_count) : EStatus{1};
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Failed to initialize DataStorage.");
+        VRX_LOG(CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Failed to initialize DataStorage.");
     } else {
-        VRX_LOG(HW_INTERFACE_LOG_PATH, Log::Thread, Log::Info, "DataStorage initialized for %d axes.",
+        VRX_LOG(CHwInterface::SOURCE_PATH, Log::Thread, Log::Info, "DataStorage initialized for %d axes.",
                 static_cast<int>(axis_count));
     }
     return status;
@@ -433,7 +432,7 @@ std::uint32_t CHwInterface::ComposeFanCommand()
 
 EStatus CHwInterface::SetFanCommand(std::uint8_t location)
 {
-    VRX_ASSERT_AT(location <= 1, HW_INTERFACE_LOG_PATH, 761);
+    VRX_ASSERT_AT(location <= 1, CHwInterface::SOURCE_PATH, 761);
     const std::uint32_t word = ComposeFanCommand();
     if (location == 0) {
         m_fpga->GeneralPurpose().Write32(CB_FAN_COMMAND_REGISTER, word);
@@ -444,8 +443,8 @@ EStatus CHwInterface::SetFanCommand(std::uint8_t location)
 
 std::uint32_t CHwInterface::ComposeStatusControlWord() const
 {
-    VRX_ASSERT_AT(s_fan_location_code[0] <= LOCATION_CODE_MAX, HW_INTERFACE_LOG_PATH, 787);
-    VRX_ASSERT_AT(s_fan_location_code[1] <= LOCATION_CODE_MAX, HW_INTERFACE_LOG_PATH, 789);
+    VRX_ASSERT_AT(s_fan_location_code[0] <= LOCATION_CODE_MAX, CHwInterface::SOURCE_PATH, 787);
+    VRX_ASSERT_AT(s_fan_location_code[1] <= LOCATION_CODE_MAX, CHwInterface::SOURCE_PATH, 789);
     std::uint32_t word = 0;
     word |= std::uint32_t{s_fan_location_code[0]};
     word |= std::uint32_t{s_fan_location_present[0]} << 2;
@@ -519,13 +518,13 @@ EStatus CHwInterface::StartPowerBoard()
             }
             status = flash.ReconfigureResident();
             if (status != STATUS_SUCCESS) {
-                VRX_LOG_AT(867, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Resident failed %d",
+                VRX_LOG_AT(867, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Resident failed %d",
                            static_cast<int>(status));
                 return status;
             }
             // The observer has reloaded the description meanwhile.
             if (fpga.GetFlashCount() == 0) {
-                VRX_LOG_AT(872, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Flash interface not supported by FPGA");
+                VRX_LOG_AT(872, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Flash interface not supported by FPGA");
                 return CmdStatus::UnknownFault;
             }
         }
@@ -535,26 +534,26 @@ EStatus CHwInterface::StartPowerBoard()
         }
         status = flash.InitializeFlashDriver();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(887, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Failed initializing Power Board flash %d",
+            VRX_LOG_AT(887, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Failed initializing Power Board flash %d",
                        static_cast<int>(status));
             return status;
         }
         m_system_info.InitPowerBoard(m_flash_driver.get(), m_power_board_files.get());
         if (m_system_info.GetPowerUpdateableParams().GetFpgaStayInResident() > 0) {
-            VRX_LOG_AT(905, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Info, "Leaving Power Board FPGA in Resident");
+            VRX_LOG_AT(905, CHwInterface::SOURCE_PATH, Log::Thread, Log::Info, "Leaving Power Board FPGA in Resident");
             flash.EndFlashAccess();
             return STATUS_SUCCESS;
         }
         status = flash.ReconfigureOperational();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(898, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Operational failed %d",
+            VRX_LOG_AT(898, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Initialize Reconfigure Operational failed %d",
                        static_cast<int>(status));
         }
     }
 
     status = DownloadPowerBoardFpgaImage(fpga.GetType());
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(915, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Power Board Fpga download failed! [%d]",
+        VRX_LOG_AT(915, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Power Board Fpga download failed! [%d]",
                    static_cast<int>(status));
     } else {
         const std::uint32_t identifier = flash.GetFpgaIdentifier();
@@ -564,7 +563,7 @@ EStatus CHwInterface::StartPowerBoard()
                 status = flash.ReconfigureOperational();
             }
             if (status != STATUS_SUCCESS) {
-                VRX_LOG_AT(929, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error,
+                VRX_LOG_AT(929, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error,
                            "Reconfigure Operational after Power Board Fpga download failed! [%d]",
                            static_cast<int>(status));
             }
@@ -581,20 +580,20 @@ EStatus CHwInterface::StartPowerBoard()
     s_fan_location_code[1] = LOCATION_CODE_DEFAULT;
     status = SetStatusControlRegister();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(947, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
+        VRX_LOG_AT(947, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
         return status;
     }
     ApplyFanDefaults(m_system_info.GetControlFactoryParams().GetComplianceRating());
     if (fpga.GetFan() == 1) {
         status = SetFanCommand(1);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(971, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+            VRX_LOG_AT(971, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
             return status;
         }
     }
     status = board.StartCyclicData();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(979, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
+        VRX_LOG_AT(979, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
         return status;
     }
     board.CheckParallelMode(m_system_info.GetPowerFactoryParams().GetFeatures());
@@ -624,7 +623,7 @@ EStatus CHwInterface::RestartPowerBoardCommunication()
     m_rmm_flash.SetActive(true);
     status = SetStatusControlRegister();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(1018, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
+        VRX_LOG_AT(1018, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
         return status;
     }
     for (int location = 0; location < 2; ++location) {
@@ -634,13 +633,13 @@ EStatus CHwInterface::RestartPowerBoardCommunication()
     if (m_system_info.GetPowerFpgaParams().GetFan() == 1) {
         status = SetFanCommand(1);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(1032, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+            VRX_LOG_AT(1032, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
             return status;
         }
     }
     status = m_power_board->StartCyclicData();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(1041, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
+        VRX_LOG_AT(1041, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
         return status;
     }
     m_power_board->m_comm_up = 1;
@@ -651,7 +650,7 @@ void CHwInterface::OnPowerBoardReconfigured(CModuleMasterFlash::ReconfigureType 
 {
     EStatus status = m_fpga->RmmFake().Connect(RECONFIGURE_CONNECT_TIMEOUT_MS);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(260, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG_AT(260, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error,
                    "Failed restarting RMM comm after FPGA reconfigure %d status %d", static_cast<int>(target),
                    static_cast<int>(status));
         return;
@@ -665,19 +664,19 @@ void CHwInterface::OnPowerBoardReconfigured(CModuleMasterFlash::ReconfigureType 
     }
     status = SetStatusControlRegister();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(274, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
+        VRX_LOG_AT(274, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_STATUS_CONTROL);
         return;
     }
     if (m_system_info.GetPowerFpgaParams().GetFan() == 1) {
         status = SetFanCommand(1);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(283, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
+            VRX_LOG_AT(283, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_FAN_COMMAND);
             return;
         }
     }
     status = m_power_board->StartCyclicData();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(291, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
+        VRX_LOG_AT(291, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "%s", FAILED_CYCLIC_DATA);
     }
 }
 
@@ -698,7 +697,7 @@ EStatus CHwInterface::DownloadPowerBoardFpgaImage(std::uint16_t fpga_type)
                                                data, size)
                 : EStatus{1};
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(1899, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "No Power Board in Flash! [%d]",
+            VRX_LOG_AT(1899, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "No Power Board in Flash! [%d]",
                        static_cast<int>(status));
             return status;
         }
@@ -706,11 +705,11 @@ EStatus CHwInterface::DownloadPowerBoardFpgaImage(std::uint16_t fpga_type)
     version[sizeof(version) - 1] = '\0';
     const char* stored = m_system_info.GetPowerFpgaVersion();
     if (std::strncmp(version, stored, CSystemInfo::TEXT_SIZE) != 0) {
-        VRX_LOG_AT(1912, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Debug,
+        VRX_LOG_AT(1912, CHwInterface::SOURCE_PATH, Log::Thread, Log::Debug,
                    "Customer boot up: downloading PB Fpga version [%s] overwriting [%s]", version, stored);
         return WritePowerBoardFpgaImage(data, size);
     }
-    VRX_LOG_AT(1925, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Debug, "Download PB Fpga version [%s] same as [%s]", version, stored);
+    VRX_LOG_AT(1925, CHwInterface::SOURCE_PATH, Log::Thread, Log::Debug, "Download PB Fpga version [%s] same as [%s]", version, stored);
     return STATUS_SUCCESS;
 }
 
@@ -720,13 +719,13 @@ EStatus CHwInterface::WritePowerBoardFpgaImage(const std::uint8_t* data, std::ui
     CModuleMasterFiles files(flash);
     EStatus status = files.BeginFileAccess();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG_AT(1938, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "PowerBoard begin file access error: %d",
+        VRX_LOG_AT(1938, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "PowerBoard begin file access error: %d",
                    static_cast<int>(status));
         return status;
     }
     const EStatus write_status = files.WriteFile(OPERATIONAL_IMAGE_FILE, data, size, nullptr);
     if (write_status != STATUS_SUCCESS) {
-        VRX_LOG_AT(1945, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "PowerBoard WriteFile error: %d",
+        VRX_LOG_AT(1945, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "PowerBoard WriteFile error: %d",
                    static_cast<int>(write_status));
         if (!files.WasResidentAtBegin() && flash.ReconfigureOperational() == STATUS_SUCCESS &&
             !files.WasAccessActiveAtBegin()) {
@@ -737,7 +736,7 @@ EStatus CHwInterface::WritePowerBoardFpgaImage(const std::uint8_t* data, std::ui
     if (!files.WasResidentAtBegin()) {
         status = flash.ReconfigureOperational();
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(1953, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "PowerBoard end file access error: %d",
+            VRX_LOG_AT(1953, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "PowerBoard end file access error: %d",
                        static_cast<int>(status));
             return status;
         }
@@ -759,20 +758,20 @@ bool CHwInterface::LoadPowerBoardTestImage(char* version, std::vector<std::uint8
         return false;
     }
     if (file->Open(IFile::ModeRead, false) != STATUS_SUCCESS) {
-        VRX_LOG_AT(1993, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Can't open %s", name);
+        VRX_LOG_AT(1993, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Can't open %s", name);
         return false;
     }
     std::uint32_t size = 0;
     bool read = false;
     if (file->GetSize(size) != STATUS_SUCCESS) {
-        VRX_LOG_AT(1999, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Can't get size for %s", name);
+        VRX_LOG_AT(1999, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Can't get size for %s", name);
     } else if (file->GetVersion(version, CSystemInfo::TEXT_SIZE) != STATUS_SUCCESS) {
-        VRX_LOG_AT(2005, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Error, "Can't get version for %s", name);
+        VRX_LOG_AT(2005, CHwInterface::SOURCE_PATH, Log::Thread, Log::Error, "Can't get version for %s", name);
     } else {
         image.resize(size);
         const EStatus status = size != 0 ? file->Read(0, image.data(), size) : STATUS_SUCCESS;
         if (status != STATUS_SUCCESS) {
-            VRX_LOG_AT(2013, HW_INTERFACE_LOG_PATH, Log::Thread, Log::Info, "%s File read failed [%d]", name,
+            VRX_LOG_AT(2013, CHwInterface::SOURCE_PATH, Log::Thread, Log::Info, "%s File read failed [%d]", name,
                        static_cast<int>(status));
         } else {
             read = true;

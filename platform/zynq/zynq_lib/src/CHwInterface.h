@@ -62,6 +62,7 @@ class CFpga;
 class CHwInterface
 {
 public:
+    static constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CHwInterface";
     enum PushButtonSetting : std::uint32_t
     {
         PushButtonFromDescription = 0,  // "PushbuttonCount" of the control board decides
@@ -107,7 +108,6 @@ public:
     // Power-board registers of the command words and the gate pattern.
     static constexpr std::uint32_t PB_STATUS_CONTROL_REGISTER = 0x1000;
     static constexpr std::uint32_t PB_FAN_COMMAND_REGISTER = 0x1004;
-    static constexpr std::uint32_t PB_PIN_STRAP_REGISTER = 0x1018;
     static constexpr std::uint32_t PB_GATE_PATTERN_REGISTER = 0x2C18;
     // Control-board register of the control board's fan command.
     static constexpr std::uint32_t CB_FAN_COMMAND_REGISTER = 0x6C04;
@@ -336,6 +336,7 @@ public:
     static std::atomic<std::uint32_t> s_bus_voltage_scale;
     static std::atomic<std::uint16_t> s_bus_voltage_shift;
     static std::uint8_t s_startup_override[2];
+    static inline std::atomic<std::uint8_t> s_gain_table_write_flag{0};
     static std::uint8_t s_test_mode;
     static std::uint8_t s_gate_pattern;
     static std::uint8_t s_regeneration_flag;
@@ -383,14 +384,16 @@ public:
     }
     // The drive current-scale table: per axis (from 1) the scale s with
     // current counts = mA x 16931 / (s x 1000); 0 until the drive core sets it.
-    // The hardware layer's flag that gates the write of the current-loop gain
-    // table (0 at start; nothing in this build sets it).
     // The hardware status flags (bit 2: the firmware package's control-board
     // FPGA differs from the board's; bit 3: a test image runs on the power board).
     std::uint32_t GetHardwareStatusFlags() const { return m_hardware_status_flags; }
     void SetHardwareStatusFlags(std::uint32_t bits) { m_hardware_status_flags |= bits; }
-    std::uint8_t GetGainTableWriteFlag() const { return m_gain_table_write_flag; }
-    void SetGainTableWriteFlag(std::uint8_t flag) { m_gain_table_write_flag = flag; }
+    // The hardware layer's process-wide flag that gates the write of the
+    // current-loop gain table and selects the queued mode of the module-master
+    // service channels (0 at start and again at each construction; nothing
+    // in this build sets it).
+    static std::uint8_t GetGainTableWriteFlag() { return s_gain_table_write_flag.load(); }
+    static void SetGainTableWriteFlag(std::uint8_t flag) { s_gain_table_write_flag.store(flag); }
     // The commutation module of power stage 1 or 2 (null for other ids).
     CFpgaCommutation* GetCommutation(std::uint16_t power_stage_id);
     // The commutation-offset write of a module's channel; the last offset of
@@ -433,7 +436,6 @@ public:
     std::uint8_t m_is_crashed = 0;
     std::uint8_t m_boot_mode = 1;  // 0 JTAG, 1 Flash, 5 SD card
     std::uint32_t m_hardware_status_flags = 0;
-    std::uint8_t m_gain_table_write_flag = 0;
     // Axis mode of the board (3 keeps bit 7 of an axis's disable-sources mask).
     std::uint8_t m_axis_mode = 0;
     // The hardware description's safety-option word (SafetyOption): bit 0

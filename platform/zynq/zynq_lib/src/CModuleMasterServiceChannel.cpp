@@ -4,6 +4,7 @@
 
 #include "CCriticalRegion.h"
 #include "CDebugVariable.h"
+#include "CHwInterface.h"
 #include "CmdStatus.h"
 #include "IFpgaModuleMaster.h"
 #include "Log.h"
@@ -14,8 +15,6 @@ constexpr const char* MODULE_MASTER_SERVICE_CHANNEL_LOG_PATH = "platform/zynq/zy
 constexpr std::uint32_t PENDING_CHECKS = 11;
 constexpr std::uint32_t PENDING_TIMEOUT_CHECKS = 10;
 }  // namespace
-
-std::atomic<bool> CModuleMasterServiceChannel::s_queued_mode{false};
 
 CModuleMasterServiceChannel::ServiceQueue::ServiceQueue(bool with_semaphores)
     : m_has_semaphores(with_semaphores ? 1 : 0)
@@ -124,7 +123,10 @@ EStatus CModuleMasterServiceChannel::Request(std::uint32_t address, std::uint32_
     if (destination != nullptr) {
         byte_enables = 0;
     }
-    if (m_synchronous != 0 || !s_queued_mode.load()) {
+    // The hardware layer's flag selects the queued mode, for a target whose
+    // link is interrupt-driven and whose periodic caller runs Service.
+    // Nothing in this system sets it: every request runs synchronously.
+    if (m_synchronous != 0 || CHwInterface::GetGainTableWriteFlag() == 0) {
         return RequestSynchronously(address, destination, value, byte_enables);
     }
     ServiceQueue& queue = from_isr ? *m_isr_queue : *m_thread_queue;

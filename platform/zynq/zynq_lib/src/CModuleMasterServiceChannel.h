@@ -67,11 +67,6 @@ public:
 
     static constexpr std::uint8_t DEFAULT_MAX_ERROR_RETRY = 4;
 
-    // The platform's selection of the queued mode, for a target whose link
-    // is interrupt-driven and whose periodic caller runs Service. Nothing in
-    // this system sets it: every request runs synchronously.
-    static std::atomic<bool> s_queued_mode;
-
     // Registers the channel's debug variables under "<name>ServiceChannel"
     // with the master's instance number.
     explicit CModuleMasterServiceChannel(IFpgaModuleMaster& fpga_side);

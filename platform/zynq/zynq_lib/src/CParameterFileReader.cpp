@@ -22,7 +22,6 @@ constexpr const char* MSG_READ_FAILED = "Failed reading parameter file [status: 
 constexpr const char* MSG_BAD_VERSION = "Invalid version (expected: %d actual: %d)";
 constexpr std::uint32_t HEAD_SIZE = 4;
 constexpr std::uint32_t MIN_FILE_SIZE = 5;
-constexpr std::uint32_t NAME_SIZE = 64;
 constexpr std::uint32_t VERSION_TEXT_SIZE = 64;
 
 // Collects records byte by byte across chunk borders and hands each complete
@@ -58,7 +57,7 @@ public:
                     Deliver();
                 }
             } else if (m_state == EState::Name && !(m_in_memory && m_name_length == 0)) {
-                const std::uint32_t scan = std::min(available, NAME_SIZE - m_name_length);
+                const std::uint32_t scan = std::min(available, CParameterFileWriter::MAX_NAME_SIZE - m_name_length);
                 const auto* nul = static_cast<const std::uint8_t*>(std::memchr(bytes + i, 0, scan));
                 const std::uint32_t run = nul != nullptr ? static_cast<std::uint32_t>(nul - (bytes + i)) + 1 : scan;
                 std::memcpy(m_name + m_name_length, bytes + i, run);
@@ -66,7 +65,7 @@ public:
                 i += run;
                 if (nul != nullptr) {
                     m_state = EState::Type;
-                } else if (m_name_length == NAME_SIZE) {
+                } else if (m_name_length == CParameterFileWriter::MAX_NAME_SIZE) {
                     Stop();
                 }
             } else {
@@ -108,7 +107,7 @@ private:
             m_name[m_name_length++] = static_cast<char>(byte);
             if (byte == 0) {
                 m_state = EState::Type;
-            } else if (m_name_length == NAME_SIZE) {
+            } else if (m_name_length == CParameterFileWriter::MAX_NAME_SIZE) {
                 Stop();
             }
             break;
@@ -162,7 +161,7 @@ private:
     std::uint32_t m_length_size;
     bool m_in_memory;
     EState m_state = EState::Name;
-    char m_name[NAME_SIZE] = {};
+    char m_name[CParameterFileWriter::MAX_NAME_SIZE] = {};
     std::uint32_t m_name_length = 0;
     std::uint8_t m_type = 0;
     std::uint32_t m_length = 0;
@@ -344,7 +343,8 @@ EStatus CParameterFileReader::ReadFromDevice(CFpgaModule& window, CCallbackBase&
     // and the two checksum bytes must still lie inside the area.
     std::uint32_t offset = HEAD_SIZE;
     while (offset < DEVICE_AREA_SIZE && area[offset] != 0xFF) {
-        const void* nul = std::memchr(area + offset, 0, std::min(NAME_SIZE, DEVICE_AREA_SIZE - offset));
+        const void* nul =
+            std::memchr(area + offset, 0, std::min(CParameterFileWriter::MAX_NAME_SIZE, DEVICE_AREA_SIZE - offset));
         if (nul == nullptr) {
             break;
         }

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr const char* POWER_BOARD_LOG_PATH = "platform/zynq/zynq_lib/src/CPowerBoard";
 constexpr std::uint32_t MONITOR_REGISTER_LOW = 0x1800;
 constexpr std::uint32_t MONITOR_REGISTER_HIGH = 0x1808;
 constexpr std::uint32_t LAYOUT_1_IDENTIFIER = 41;
@@ -117,7 +116,7 @@ EStatus CPowerBoard::ConfigureCyclicWrites()
     for (const SList& list : lists) {
         const EStatus status = m_master.ConfigureCyclicWritePriority(list.entries, list.count, list.priority);
         if (status != STATUS_SUCCESS) {
-            VRX_LOG(POWER_BOARD_LOG_PATH, Log::Thread, Log::Error, "Failed to configure cyclic write priority[%d], status[%d]",
+            VRX_LOG(CPowerBoard::SOURCE_PATH, Log::Thread, Log::Error, "Failed to configure cyclic write priority[%d], status[%d]",
                     static_cast<int>(list.priority), static_cast<int>(status));
             return status;
         }
@@ -143,7 +142,7 @@ void CPowerBoard::CheckParallelMode(std::uint32_t features)
     (void)m_master.Read(PIN_STRAP_REGISTER, m_last_read_word);
     const int parallel_from_pin_strap = m_last_read_word == 2 ? 1 : 0;
     if (parallel_from_pin_strap != m_is_parallel_mode || (m_is_dual_mode != 0 && m_is_parallel_mode != 0)) {
-        VRX_LOG_AT(505, POWER_BOARD_LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG_AT(505, CPowerBoard::SOURCE_PATH, Log::Thread, Log::Error,
                    "Power board parallel mode mismatch: is_parallel_from_pin_strap = %d, m_is_parallel_mode = %d, "
                    "m_is_dual_mode = %d",
                    parallel_from_pin_strap, static_cast<int>(m_is_parallel_mode), static_cast<int>(m_is_dual_mode));
@@ -247,7 +246,7 @@ EStatus CPowerBoard::BeginMaintenance(bool& resident_at_begin)
         }
         const EStatus again = m_flash.BeginFlashAccess();
         if (again != STATUS_SUCCESS) {
-            VRX_LOG(POWER_BOARD_LOG_PATH, Log::Thread, Log::Error, "Failed setting flash interface active %d",
+            VRX_LOG(CPowerBoard::SOURCE_PATH, Log::Thread, Log::Error, "Failed setting flash interface active %d",
                     static_cast<int>(again));
         }
     }

@@ -25,6 +25,7 @@ class CRemoteModuleMaster;
 class CPowerBoard
 {
 public:
+    static constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CPowerBoard";
     static constexpr std::uint32_t MONITOR_CHANNELS = 6;
     // Dump choices besides a sector number.
     static constexpr std::uint32_t CHOICE_RESIDENT = 100;

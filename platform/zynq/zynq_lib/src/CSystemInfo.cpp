@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr const char* SYSTEM_INFO_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
 constexpr std::uint32_t SYSTEM_INFO_READ_BUFFER_SIZE = 256;
 constexpr std::uint16_t REGEN_LOW_MARGIN = 55;
 constexpr std::uint16_t SUPPORTED_FPGA_VERSION = 0x1000;
@@ -60,10 +59,6 @@ std::unique_ptr<IFile> OpenControlBoardFile(CFlashDriver* file_factory, const ch
     return file;
 }
 
-// The feedback types that every channel that the external module masters
-// reach serves as well.
-constexpr std::int16_t ADAPTER_FEEDBACK_TYPES[] = {110, 111, 112, 120, 121, 130, 131, 132, 133, 134, 136, 140, 141};
-
 }  // namespace
 
 CSystemInfo::CSystemInfo(CFpgaRmmFake& remote_module_master)
@@ -91,7 +86,7 @@ void CSystemInfo::InitControlBoard(CFlashDriver* file_factory, CFpgaGeneralPurpo
     CParameterFileReader reader(SYSTEM_INFO_READ_BUFFER_SIZE);
     RecordCallback callback = MakeCallback(m_control_fpga);
     if (reader.ReadFromDevice(window, callback) != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed reading Control Board FPGA EDS");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed reading Control Board FPGA EDS");
         Fail(STATUS_CONTROL_FPGA);
     }
 
@@ -100,17 +95,17 @@ void CSystemInfo::InitControlBoard(CFlashDriver* file_factory, CFpgaGeneralPurpo
     const std::uint64_t mac = m_control_factory.MacAddress().GetValue();
     if (mac == CControlFactoryParams::DEFAULT_MAC_ADDRESS) {
         Fail(STATUS_NO_MAC_ADDRESS);
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Boot, "MAC Address not defined in EDS");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Boot, "MAC Address not defined in EDS");
     } else {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Boot, "MAC Address: 0x%lx%lx",
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Boot, "MAC Address: 0x%lx%lx",
                 static_cast<unsigned long>((mac >> 32) & 0xFFFFU), static_cast<unsigned long>(mac & 0xFFFFFFFFU));
     }
 
-    VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Boot, "Version%s: %s", "", FIRMWARE_VERSION);
+    VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Boot, "Version%s: %s", "", FIRMWARE_VERSION);
     std::snprintf(m_firmware_version, sizeof(m_firmware_version), "%s", FIRMWARE_VERSION);
 
     FormatFpgaVersion(m_control_fpga_version, m_control_fpga.GetType(), m_control_fpga.GetVersion());
-    VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Boot, "Control Board FPGA Version: %s", m_control_fpga_version);
+    VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Boot, "Control Board FPGA Version: %s", m_control_fpga_version);
 
     FillConnectorUsage();
 }
@@ -138,14 +133,14 @@ void CSystemInfo::LoadControlFactory(CFlashDriver* file_factory)
     m_file_factory = file_factory;
     std::unique_ptr<IFile> file = OpenControlBoardFile(file_factory, CONTROL_FACTORY_FILE);
     if (!file) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed opening %s file", CONTROL_FACTORY_FILE);
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed opening %s file", CONTROL_FACTORY_FILE);
         Fail(STATUS_CONTROL_FACTORY);
         return;
     }
     CParameterFileReader reader(SYSTEM_INFO_READ_BUFFER_SIZE);
     RecordCallback callback = MakeCallback(m_control_factory);
     if (reader.Read(*file, callback, false) != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed reading %s file", CONTROL_FACTORY_FILE);
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed reading %s file", CONTROL_FACTORY_FILE);
         Fail(STATUS_CONTROL_FACTORY);
     }
     // A description under the former name "MAC" moves it to "MACAddress" and
@@ -161,10 +156,10 @@ void CSystemInfo::LoadControlFactory(CFlashDriver* file_factory)
             default_bytes[i] = static_cast<std::uint8_t>(CControlFactoryParams::DEFAULT_MAC_ADDRESS >> (8 * i));
         }
         (void)former.SetFromRecord(ParamType::MacAddress, sizeof(default_bytes), default_bytes);
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Info, "Update the control board factory EDS");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Info, "Update the control board factory EDS");
         m_control_factory.ForgetFormerMacItem();
         if (ProgramControlFactory() != STATUS_SUCCESS) {
-            VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed to update the control board factory EDS");
+            VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed to update the control board factory EDS");
             Fail(STATUS_CONTROL_FACTORY);
         }
     }
@@ -184,14 +179,14 @@ void CSystemInfo::CheckControlBoard()
     default: break;
     }
     if (!type_ok) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "CB Fpga: Drive Type [0x%02x], Programmed Type [0x%04X]",
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "CB Fpga: Drive Type [0x%02x], Programmed Type [0x%04X]",
                 drive_type, fpga_type);
         Fail(STATUS_CONTROL_CHECK);
     }
 
     std::uint16_t version = 0;
     if (!IsSupportedFpgaVersion(m_control_fpga.GetVersion(), version)) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error,
                 "CB FPGA version mismatch: FPGA Version (FPGA EDS = 0x%04X different than FPGA topchip = 0x%04X)",
                 version, SUPPORTED_FPGA_VERSION);
         Fail(STATUS_CONTROL_CHECK);
@@ -213,7 +208,7 @@ void CSystemInfo::CheckControlBoard()
     };
     for (const SCountCheck& check : counts) {
         if (check.board != 0 && check.board > check.fpga) {
-            VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, check.message, static_cast<int>(check.board),
+            VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, check.message, static_cast<int>(check.board),
                     static_cast<int>(check.fpga));
             Fail(STATUS_CONTROL_CHECK);
         }
@@ -223,7 +218,7 @@ void CSystemInfo::CheckControlBoard()
 
     const std::size_t fans = m_control_factory.Fans().GetCount();
     if (fans != 0 && m_control_fpga.GetFan() != 1) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "CB EDS parameter mismatch: Fan (Factory=%d greater than FPGA=%d)",
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "CB EDS parameter mismatch: Fan (Factory=%d greater than FPGA=%d)",
                 static_cast<int>(fans), static_cast<int>(m_control_fpga.GetFan()));
     }
 }
@@ -233,7 +228,7 @@ void CSystemInfo::CheckFeedbackRecords()
     CFeedbackCfgGroup& feedback = m_control_factory.Feedback();
     const std::uint8_t channels = m_control_fpga.GetFeedbackCount();
     if (feedback.GetCount() > channels) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error,
                 "CB EDS parameter mismatch: Feedback Count (Factory=%d greater than FPGA=%d)",
                 static_cast<int>(feedback.GetCount()), static_cast<int>(channels));
         Fail(STATUS_CONTROL_CHECK);
@@ -249,7 +244,7 @@ void CSystemInfo::CheckFeedbackRecords()
         SFeedbackConfig& record = feedback.GetRecord(i);
         const std::uint16_t id = record.Id.Get();
         if (id > channels || id > selection.size()) {
-            VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error,
+            VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error,
                     "CB EDS parameter mismatch: Feedback Id (Factory=%d greater than FPGA=%d)", static_cast<int>(id),
                     static_cast<int>(channels));
             Fail(STATUS_CONTROL_CHECK);
@@ -325,18 +320,18 @@ void CSystemInfo::LoadPowerFile(const char* name, std::uint32_t bit, CEdsParamsB
     bool done = false;
     std::unique_ptr<IFile> file = OpenControlBoardFile(m_file_factory, name);
     if (!file) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error,
                 factory ? "Failed opening %s file from Control Board" : "Failed opening %s file", name);
     } else {
         CParameterFileReader reader(SYSTEM_INFO_READ_BUFFER_SIZE);
         done = reader.Read(*file, callback, false) == STATUS_SUCCESS;
         if (!done) {
-            VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error,
+            VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error,
                     factory ? "Failed reading %s file from Control Board" : "Failed reading %s file", name);
         }
     }
     if (!done) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed to locate %s on any board", name);
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed to locate %s on any board", name);
         Fail(bit);
     }
 }
@@ -346,24 +341,24 @@ bool CSystemInfo::ReadPowerBoardFile(const char* name, IPowerBoardFiles& power_b
 {
     EStatus status = power_board.BeginFileAccess();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Begin file access error: %d", static_cast<int>(status));
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Begin file access error: %d", static_cast<int>(status));
         return false;
     }
     std::vector<std::uint8_t> content;
     status = power_board.ReadFile(name, content);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "File write error: %d", static_cast<int>(status));
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "File write error: %d", static_cast<int>(status));
         (void)power_board.EndFileAccess();
         return false;
     }
     status = power_board.EndFileAccess();
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "End file access error: %d", static_cast<int>(status));
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "End file access error: %d", static_cast<int>(status));
         return false;
     }
     CParameterFileReader reader(SYSTEM_INFO_READ_BUFFER_SIZE);
     if (reader.ParseBuffer(content.data(), static_cast<std::uint32_t>(content.size()), callback) != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Info, "Failed reading %s file from Power Board", name);
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Info, "Failed reading %s file from Power Board", name);
         return false;
     }
     return true;
@@ -374,15 +369,15 @@ void CSystemInfo::LoadPowerFpgaDescription(bool fallback)
     CParameterFileReader reader(SYSTEM_INFO_READ_BUFFER_SIZE);
     RecordCallback callback = MakeCallback(m_power_fpga);
     if (reader.ReadFromDevice(*m_power_fpga_window, callback) != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed reading Power Board FPGA EDS");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed reading Power Board FPGA EDS");
         Fail(STATUS_POWER_FPGA);
     }
     char (&text)[TEXT_SIZE] = fallback ? m_power_fpga_fallback_version : m_power_fpga_version;
     FormatFpgaVersion(text, m_power_fpga.GetType(), m_power_fpga.GetVersion());
-    VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Info,
+    VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Info,
             fallback ? "Power Board Fallback FPGA Version: %s" : "Power Board FPGA Version: %s", text);
     if (m_power_board == nullptr) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error,
                 fallback ? "m_power_board_flash_driver (fallback) is nullptr" : "m_power_board_flash_driver is nullptr");
         return;
     }
@@ -396,24 +391,24 @@ void CSystemInfo::CheckPowerBoard()
     }
     std::uint16_t version = 0;
     if (!IsSupportedFpgaVersion(m_power_fpga.GetVersion(), version)) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error,
                 "PB FPGA version mismatch: FPGA Version (FPGA EDS = 0x%04X different than FPGA topchip = 0x%04X)",
                 version, SUPPORTED_FPGA_VERSION);
         Fail(STATUS_POWER_CHECK);
     }
     const std::size_t fans = m_power_factory.Fans().GetFanCount();
     if (fans != 0 && m_power_fpga.GetFan() != 1) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "PB EDS parameter mismatch: Fan (Factory=%d greater than FPGA=%d)",
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "PB EDS parameter mismatch: Fan (Factory=%d greater than FPGA=%d)",
                 static_cast<int>(fans), static_cast<int>(m_power_fpga.GetFan()));
         Fail(STATUS_POWER_CHECK);
     }
     if (m_power_factory.GetRegenFitted() > m_power_fpga.GetRegen()) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "PB EDS parameter mismatch: Regen (Factory=%d greater than FPGA=%d)",
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "PB EDS parameter mismatch: Regen (Factory=%d greater than FPGA=%d)",
                 static_cast<int>(m_power_factory.GetRegenFitted()), static_cast<int>(m_power_fpga.GetRegen()));
         Fail(STATUS_POWER_CHECK);
     }
     if (m_power_updateable.GetInRushOn() != 0 && m_power_fpga.GetInrush() == 0 && m_power_fpga.GetInrushPwm() == 0) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "PB EDS parameter mismatch: Inrush (Factory=%d greater than FPGA=%d)",
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "PB EDS parameter mismatch: Inrush (Factory=%d greater than FPGA=%d)",
                 1, 0);
         Fail(STATUS_POWER_CHECK);
     }
@@ -429,14 +424,14 @@ void CSystemInfo::CheckPowerBoard()
     default: break;
     }
     if (needed > m_power_fpga.GetCurrentLoopCount()) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error,
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error,
                 "PB EDS parameter mismatch: Current Loop (Factory Features=%d CL count %d greater than FPGA=%d)",
                 static_cast<int>(features), needed, static_cast<int>(m_power_fpga.GetCurrentLoopCount()));
         Fail(STATUS_POWER_CHECK);
     }
     const auto brakes = static_cast<std::uint8_t>(m_power_fpga.GetBrakeCount() + m_control_fpga.GetBrakeCount());
     if (m_control_factory.GetBrakeCount() > brakes) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "EDS parameter mismatch: Brake Count (System=%d greater than FPGA=%d)",
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "EDS parameter mismatch: Brake Count (System=%d greater than FPGA=%d)",
                 static_cast<int>(m_control_factory.GetBrakeCount()), static_cast<int>(brakes));
         Fail(STATUS_CONTROL_CHECK);
     }
@@ -450,14 +445,14 @@ EStatus CSystemInfo::PrintControlBoardFile(const char* name, CFlashDriver* file_
                                                                                : STATUS_CONTROL_FACTORY;
     std::unique_ptr<IFile> file = OpenControlBoardFile(file_factory, name);
     if (!file) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed opening %s file", name);
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed opening %s file", name);
         Fail(bit);
         return CmdStatus::UnknownFault;
     }
     CParameterFileReader reader(SYSTEM_INFO_READ_BUFFER_SIZE);
     const EStatus status = reader.Read(*file, printer, false);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed reading %s file", name);
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed reading %s file", name);
         Fail(bit);
     }
     return status;
@@ -472,29 +467,29 @@ EStatus CSystemInfo::PrintPowerBoardFile(const char* name, IPowerBoardFiles* pow
 EStatus CSystemInfo::ProgramControlFactory()
 {
     if (m_file_factory == nullptr) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Control board flash driver is not valid.");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Control board flash driver is not valid.");
         // Nothing was written: the caller learns it.
         return CmdStatus::UnknownFault;
     }
     CParameterFileWriter writer;
     EStatus status = writer.WriteHeader(1);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed opening CParameterFileWriter object");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed opening CParameterFileWriter object");
         return status;
     }
     status = m_control_factory.WriteFactoryDescription(writer);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed programming EDS file using CParameterFileWriter object");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed programming EDS file using CParameterFileWriter object");
         return status;
     }
     std::unique_ptr<IFile> file = IFileFactory::CreateFile(*m_file_factory, CONTROL_FACTORY_FILE);
     if (!file) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed opening ParamCtrlFactory flash file");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed opening ParamCtrlFactory flash file");
         return CmdStatus::InvalidData;
     }
     status = writer.WriteFile(*file, false);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed saving ParamCtrlFactory flash file");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed saving ParamCtrlFactory flash file");
     }
     return status;
 }
@@ -505,24 +500,24 @@ template <typename Set>
 EStatus ProgramPowerSet(IPowerBoardFiles* power_board, Set& set, const char* name, const char* failure)
 {
     if (power_board == nullptr) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Power board flash driver is not valid.");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Power board flash driver is not valid.");
         // Nothing was written: the caller learns it.
         return CmdStatus::UnknownFault;
     }
     CParameterFileWriter writer;
     EStatus status = writer.WriteHeader(1);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed opening CParameterFileWriter object");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed opening CParameterFileWriter object");
         return status;
     }
     status = set.WriteDescription(writer);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "Failed programming EDS file using CParameterFileWriter object");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed programming EDS file using CParameterFileWriter object");
         return status;
     }
     status = power_board->WriteParameterFile(name, writer);
     if (status != STATUS_SUCCESS) {
-        VRX_LOG(SYSTEM_INFO_LOG_PATH, Log::Thread, Log::Error, "%s", failure);
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "%s", failure);
     }
     return status;
 }
@@ -593,9 +588,7 @@ bool CSystemInfo::IsPositionIndexer() const
 
 bool CSystemInfo::IsBoardTypeTwoToFour() const
 {
-    const std::uint8_t board_type = m_control_factory.GetBoardType();
-    return board_type >= CControlFactoryParams::BOARD_TYPE_STANDARD &&
-           board_type <= CControlFactoryParams::BOARD_TYPE_ORVANE;
+    return CControlFactoryParams::IsDriveBoardType(m_control_factory.GetBoardType());
 }
 
 bool CSystemInfo::IsBoardTypeThree() const
@@ -625,7 +618,7 @@ std::uint16_t CSystemInfo::GetAdjustedRegenLow() const
 
 std::uint16_t CSystemInfo::GetFanTempSensor(std::uint8_t board, std::size_t fan_index) const
 {
-    VRX_ASSERT_AT(board <= 1, SYSTEM_INFO_LOG_PATH, __LINE__);
+    VRX_ASSERT_AT(board <= 1, CSystemInfo::SOURCE_PATH, __LINE__);
     return board == 0 ? m_control_factory.Fans().GetFanTempSensors(fan_index)
                       : m_power_updateable.Fans().GetFanTempSensors(fan_index);
 }

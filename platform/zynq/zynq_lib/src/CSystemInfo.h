@@ -35,11 +35,17 @@ class IPowerBoardFiles;
 class CSystemInfo
 {
 public:
+    static constexpr const char* SOURCE_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
     static constexpr const char* FIRMWARE_VERSION = "M_02-12-00-001_00000_24ab745_alpha";
     static constexpr const char* CONTROL_FACTORY_FILE = "ParamCtrlFactory";
     static constexpr const char* POWER_FACTORY_FILE = "ParamPowerFactory";
     static constexpr const char* POWER_UPDATEABLE_FILE = "ParamPowerUpdateable";
     static constexpr std::size_t TEXT_SIZE = 64;
+    // The feedback types that every channel that the external module masters
+    // reach serves as well: the adapter types that have a device, the same
+    // kinds as on the drive's own input, 100 higher.
+    static constexpr std::int16_t ADAPTER_FEEDBACK_TYPES[] = {110, 111, 112, 120, 121, 130, 131,
+                                                              132, 133, 134, 136, 140, 141};
 
     // Status bits; set, never cleared while the drive runs.
     static constexpr std::uint32_t STATUS_CONTROL_CHECK = 0x2;

@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr const char* SYSTEM_INFO_COMMANDS_LOG_PATH = "platform/zynq/zynq_lib/src/CSystemInfo";
 constexpr std::uint32_t READ_BUFFER_SIZE = 256;
 // The flash of a smart feedback adapter as FLASH.DIR maps it: 32 of the
 // flash driver's sectors.
@@ -137,12 +136,12 @@ EStatus CSystemInfo::PrintVersions(CCharBuf& reply)
 EStatus CSystemInfo::PrintFiles(CCharBuf& reply)
 {
     if (m_file_factory == nullptr) {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Control board flash driver is not valid.");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Warning, "Control board flash driver is not valid.");
         return STATUS_FAILED;
     }
     std::unique_ptr<IDirectory> directory = IDirectoryFactory::CreateDirectory(*m_file_factory);
     if (!directory) {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Control board flash directory is not recognized.");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Warning, "Control board flash directory is not recognized.");
         return STATUS_FAILED;
     }
     const EStatus status = directory->ListVersions(reply);
@@ -150,10 +149,10 @@ EStatus CSystemInfo::PrintFiles(CCharBuf& reply)
         return status;
     }
     if (m_power_fpga_version[0] == '\0') {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Power board FPGA version is not set.");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Warning, "Power board FPGA version is not set.");
     }
     if (m_power_fpga_fallback_version[0] == '\0') {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Power board fallback FPGA version is not set.");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Warning, "Power board fallback FPGA version is not set.");
     }
     if (m_power_board_module != nullptr) {
         for (const CModuleMasterFlash::SFileEntry& entry : m_power_board_module->GetFlash().GetFileTable()) {
@@ -184,11 +183,11 @@ EStatus CSystemInfo::PrintFlashDirectory(CCharBuf& reply)
     std::unique_ptr<IDirectory> directory =
         m_file_factory != nullptr ? IDirectoryFactory::CreateDirectory(*m_file_factory) : nullptr;
     if (m_file_factory == nullptr) {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Control board flash driver is not valid.");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Warning, "Control board flash driver is not valid.");
         return STATUS_FAILED;
     }
     if (!directory) {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Warning, "Control board flash directory is not recognized.");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Warning, "Control board flash directory is not recognized.");
         return STATUS_FAILED;
     }
     (void)directory->Dump(reply);
@@ -268,13 +267,13 @@ EStatus CSystemInfo::PrintDescription(std::uint64_t number, CCharBuf& reply)
                 status = reader.ReadFromDevice(window, callback);
             }
             if (status != STATUS_SUCCESS) {
-                VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Failed reading Control Board FPGA EDS");
+                VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed reading Control Board FPGA EDS");
                 Fail(STATUS_CONTROL_FPGA);
             }
         } else {
             status = reader.ReadFromDevice(*m_power_fpga_window, callback);
             if (status != STATUS_SUCCESS) {
-                VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Failed reading Power Board FPGA EDS");
+                VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Failed reading Power Board FPGA EDS");
                 Fail(STATUS_POWER_FPGA);
             }
         }
@@ -289,11 +288,11 @@ EStatus CSystemInfo::AccessDescriptionByText(
     const std::function<EStatus(std::int64_t, const SEdsTextRequest&, CCharBuf&)>& access)
 {
     if (text == nullptr || *text == '\0') {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "No arguments provided");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "No arguments provided");
         return CmdStatus::UnexpectedArgumentCount;
     }
     if (reply == nullptr) {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Info, "response is null...");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Info, "response is null...");
         return STATUS_FAILED;
     }
     if (IsWriteLocked()) {
@@ -301,11 +300,11 @@ EStatus CSystemInfo::AccessDescriptionByText(
     }
     const std::vector<std::string> parts = SplitWords(text, ' ');
     if (parts.size() < 2) {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Not enough arguments provided");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Not enough arguments provided");
         return CmdStatus::UnexpectedArgumentCount;
     }
     if (parts.size() > 3) {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Too many arguments provided");
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Too many arguments provided");
         return CmdStatus::UnexpectedArgumentCount;
     }
     const char* number_text = parts[0].c_str();
@@ -313,7 +312,7 @@ EStatus CSystemInfo::AccessDescriptionByText(
     errno = 0;
     const long long number = std::strtoll(number_text, &end, 0);
     if (end == number_text) {
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "File number not in range (%s)", number_text);
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "File number not in range (%s)", number_text);
         return CmdStatus::InvalidData;
     }
     SEdsTextRequest request;
@@ -341,7 +340,7 @@ EStatus CSystemInfo::AccessFile(std::int64_t number, const SEdsTextRequest& requ
     case 1: return m_power_factory.AccessByText(request, reply);
     case 2: return m_power_updateable.AccessByText(request, reply);
     default:
-        VRX_LOG(SYSTEM_INFO_COMMANDS_LOG_PATH, Log::Thread, Log::Error, "Invalid file number %lld", static_cast<long long>(number));
+        VRX_LOG(CSystemInfo::SOURCE_PATH, Log::Thread, Log::Error, "Invalid file number %lld", static_cast<long long>(number));
         return CmdStatus::InvalidData;
     }
 }

@@ -1,6 +1,7 @@
 #include "PowerBoardFlashDefinitions.h"
 
 #include "AssertException.h"
+#include "CFlashDriver.h"
 
 PowerBoardFlashDefinitions::PowerBoardFlashDefinitions(std::uint32_t layout)
 {
@@ -14,8 +15,8 @@ PowerBoardFlashDefinitions::PowerBoardFlashDefinitions(std::uint32_t layout)
     spare_first_sector = large ? 18 : 14;
     spare_last_sector = large ? 29 : 15;
     last_sector = large ? 31 : 15;
-    page_size = 256;
-    sector_size = 0x10000;
+    page_size = CFlashDriver::PAGE_SIZE;
+    sector_size = CFlashDriver::SECTOR_SIZE;
     flash_megabits = large ? 16 : 8;
     flash_megabits_sector_size = flash_megabits * sector_size;
     resident_size = large ? 0x90000 : 0x60000;

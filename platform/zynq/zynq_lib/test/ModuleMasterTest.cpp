@@ -162,8 +162,8 @@ TEST(CModuleMasterServiceChannelTest, StuckBusyFaultsAfterTheRetryLimit)
 class QueuedModeSelection
 {
 public:
-    QueuedModeSelection() { CModuleMasterServiceChannel::s_queued_mode = true; }
-    ~QueuedModeSelection() { CModuleMasterServiceChannel::s_queued_mode = false; }
+    QueuedModeSelection() { CHwInterface::SetGainTableWriteFlag(1); }
+    ~QueuedModeSelection() { CHwInterface::SetGainTableWriteFlag(0); }
     QueuedModeSelection(const QueuedModeSelection&) = delete;
     QueuedModeSelection& operator=(const QueuedModeSelection&) = delete;
 };

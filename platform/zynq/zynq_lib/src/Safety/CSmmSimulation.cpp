@@ -5,6 +5,7 @@
 
 #include "AssertException.h"
 #include "CDebugVariable.h"
+#include "CHwInterface.h"
 #include "Log.h"
 #include "ProcessorPins.h"
 #include "Safety/BigEndian.h"
@@ -199,7 +200,7 @@ void CSmmSimulation::HandleDriveRequest(const CSafetyRxFrame& request)
         m_drive_parameter_id = 1;
         m_user_safety_state = USER_STATE_STARTUP;
         m_download_open = false;
-        ProcessorPins::Set(READY_PIN, 0);
+        ProcessorPins::Set(CHwInterface::SAFETY_READY_PIN, 0);
         m_request_active = true;
         m_request_code = CSafetyRxFrame::REQUEST_RESTART;
         return;

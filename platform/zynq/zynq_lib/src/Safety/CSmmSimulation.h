@@ -20,8 +20,6 @@ class CSmmSimulation : public CSafetyDeviceSimulation
 public:
     static constexpr std::uint32_t FIRMWARE_IMAGE_SIZE = 524300;
     static constexpr std::uint32_t IMAGE_BLOCK_SIZE = 254;
-    // The processor pin of the module's ready signal.
-    static constexpr std::uint16_t READY_PIN = 69;
 
     CSmmSimulation();
     ~CSmmSimulation() override;
