@@ -132,7 +132,11 @@ public:
     {
         m_first = first;
         m_last = last;
-        this->ElementLabels().resize(Count(), "");
+        // Elements a larger range adds take the label the others have, or
+        // the array's units text when it had none.
+        std::vector<const char*>& labels = this->ElementLabels();
+        const char* label = labels.empty() ? this->GetUnits() : labels.back();
+        labels.resize(Count(), label);
         m_elements.assign(Count(), 0);
 
         const void* current = this->GetFastAccessAddress();

@@ -201,11 +201,12 @@ TEST(CReadWriteArrayCommandTest, SetIndexRangeRebindsToTheNewArrayAndResetsIt)
     auto* cmd = k.command.release();
     list.RegisterCommand(cmd);
 
+    cmd->SetUnits(" [ms]");
     std::array<std::int16_t, 4> moved{11, 12, 13, 14};
     EXPECT_EQ(cmd->SetIndexRange(0, 3, k.data.data(), moved.data()), 0);
     EXPECT_EQ(cmd->GetFastAccessAddress(), moved.data());
     EXPECT_EQ(moved, (std::array<std::int16_t, 4>{5, 5, 5, 5}));
-    EXPECT_EQ(cmd->GetElementLabels().size(), 4U);
+    EXPECT_EQ(cmd->GetElementLabels(), std::vector<const char*>(4, cmd->GetUnits()));
 
     std::uint64_t value = 0;
     EXPECT_EQ(cmd->SetValue(ArrayCommandWord(-7), 3), 0);
@@ -218,6 +219,11 @@ TEST(CReadWriteArrayCommandTest, SetIndexRangeRebindsToTheNewArrayAndResetsIt)
     EXPECT_EQ(cmd->GetArrayData(count, address), 0);
     EXPECT_EQ(count, 4U);
     EXPECT_EQ(k.data[1], 10);  // the old array is left alone
+
+    // A larger range gives the added elements the units text too.
+    std::array<std::int16_t, 12> grown{};
+    EXPECT_EQ(cmd->SetIndexRange(0, 11, moved.data(), grown.data()), 0);
+    EXPECT_EQ(cmd->GetElementLabels(), std::vector<const char*>(12, cmd->GetUnits()));
 }
 
 TEST(CReadWriteArrayCommandTest, SetIndexRangeOfAnotherArrayOnlyTellsTheObserver)

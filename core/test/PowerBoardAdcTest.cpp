@@ -30,7 +30,7 @@ TEST(PowerBoardAdcTest, SimulatedHardwareBitOneDisablesBothAdcBlocks)
             EXPECT_TRUE(client.Send(text + "\r\n"));
             return client.ReadUntil("-->", std::chrono::seconds(10));
         };
-        const std::string expected = bits == 0 ? "0\r\n-->" : "220\r\n-->";
+        const std::string expected = bits == 0 ? "0 [Counts]\r\n-->" : "220 [Counts]\r\n-->";
         for (int channel = 0; channel < 8; ++channel) {
             SCOPED_TRACE(channel);
             EXPECT_EQ(line("POWER1.ADC " + std::to_string(channel)), expected);
@@ -43,7 +43,7 @@ TEST(PowerBoardAdcTest, SimulatedHardwareBitOneDisablesBothAdcBlocks)
         ASSERT_EQ(line("DRV.PWDROOT " + display.Code()), "\r\n-->");
         EXPECT_EQ(line("DRV.MEMADDR CHwInterface.m_simulated_hardware_bits"), "\r\n-->");
         EXPECT_EQ(line("DRV.MEMDATA 0"), "\r\n-->");
-        EXPECT_EQ(line("POWER1.ADC 0"), "0\r\n-->");
+        EXPECT_EQ(line("POWER1.ADC 0"), "0 [Counts]\r\n-->");
     }
 }
 

@@ -368,9 +368,8 @@ TEST_F(KeywordScanTest, IntegerBlockValuesInAxisUnitsShowAsTheAxisKeywordsDo)
         for (const char* value : c.values) {
             SCOPED_TRACE(value);
             EXPECT_EQ(Reply(c.block_keyword + element + " " + value), Reply(std::string(c.axis_keyword) + " " + value));
-            // A table's element is shown without the units text.
-            const std::string shown = Reply(c.axis_keyword);
-            EXPECT_EQ(Reply(c.block_keyword + element), c.table != nullptr ? shown.substr(0, shown.find(" [")) : shown);
+            // A table's element shows the units text of its table.
+            EXPECT_EQ(Reply(c.block_keyword + element), Reply(c.axis_keyword));
         }
     }
 }
