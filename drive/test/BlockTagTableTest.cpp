@@ -3,7 +3,8 @@
 // XML form as a binary image), the linking and the keyword scan of a drive
 // of one axis. Each row of the table states what the block record holds
 // (sizes, every parameter's place and kind), the parameter words the linking
-// leaves and the keywords the scan makes.
+// leaves and the keywords the scan makes: name, flags, instance, units text,
+// limits and value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,14 +83,40 @@ struct SWord
     std::int32_t value;
 };
 
-// A keyword the scan makes: its name and the flags it must and must not carry.
+// A keyword the scan makes: its name, the flags it must and must not carry,
+// its instance, and what a client sees of it where given: its units text,
+// its limits as DRV.HELP lists them, and the reply to reading it.
 struct SKeyword
 {
     std::string name;
     std::uint64_t with = 0;
     std::uint64_t without = 0;
-    std::string value;  // its reply, when given
+    std::string value;
     std::uint8_t forms = BOTH;
+    std::uint16_t instance = 1;
+    std::optional<std::string> units;
+    std::string limits;  // "minimum .. maximum"
+
+    SKeyword Units(std::string text) &&
+    {
+        units = std::move(text);
+        return std::move(*this);
+    }
+    SKeyword Limits(const std::string& minimum, const std::string& maximum) &&
+    {
+        limits = minimum + " .. " + maximum;
+        return std::move(*this);
+    }
+    SKeyword Of(std::uint16_t number) &&
+    {
+        instance = number;
+        return std::move(*this);
+    }
+    SKeyword Reads(std::string reply) &&
+    {
+        value = std::move(reply);
+        return std::move(*this);
+    }
 };
 
 using Tags = std::vector<std::pair<std::int16_t, const char*>>;
@@ -146,16 +173,16 @@ constexpr SFlagNames KW_FLAGS{"isNV", "isRecordable", "isRO", "isUnlisted", "isI
 constexpr SFlagNames KW_REC_FLAGS{"isNV", "isRec", "isRO", "isUnlisted", "isInteger", "isTuningParam"};
 constexpr SFlagNames NO_FLAGS{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
-// A keyword group at extra offset x: its name, its units (full form) and its
-// flags, set to non-volatile and recordable (and integer for the keywords of
-// 64-bit values).
+// A keyword group at extra offset x: its name, its units (full form,
+// acceleration unless given) and its flags, set to non-volatile and
+// recordable (and integer for the keywords of 64-bit values).
 std::vector<SParam> Group(std::uint16_t x, const std::string& name_param, const std::string& name,
                           const char* units_param, bool full, const SFlagNames& flags, std::uint8_t forms = BOTH,
-                          bool integer = false)
+                          bool integer = false, const char* units = "3")
 {
     std::vector<SParam> params{Pm(name_param, name, K::Text, x, A::X, forms)};
     if (full && units_param != nullptr) {
-        params.push_back(Pm(units_param, "3", K::U8, static_cast<std::uint16_t>(x + 32), A::X, forms));
+        params.push_back(Pm(units_param, units, K::U8, static_cast<std::uint16_t>(x + 32), A::X, forms));
     }
     const auto word = static_cast<std::uint16_t>(x + (full ? 36 : 32));
     const std::pair<const char*, std::uint32_t> bits[] = {{flags.nv, 0x01},      {flags.rec, 0x10},
@@ -169,12 +196,12 @@ std::vector<SParam> Group(std::uint16_t x, const std::string& name_param, const 
     return params;
 }
 std::vector<SParam> Out(std::uint16_t x, const std::string& name = "AXIS1.BOUT", bool full = true,
-                        std::uint8_t forms = BOTH, bool integer = false)
+                        std::uint8_t forms = BOTH, bool integer = false, const char* units = "3")
 {
-    return Group(x, "OutKeywordName", name, "OutKeywordUnitsIndex", full, OUT_FLAGS, forms, integer);
+    return Group(x, "OutKeywordName", name, "OutKeywordUnitsIndex", full, OUT_FLAGS, forms, integer, units);
 }
-// The output keyword of a block of 64-bit values.
-std::vector<SParam> Out64(std::uint16_t x) { return Out(x, "AXIS1.BOUT", true, BOTH, true); }
+// The output keyword of a block of 64-bit values, in position units.
+std::vector<SParam> Out64(std::uint16_t x) { return Out(x, "AXIS1.BOUT", true, BOTH, true, "1"); }
 std::vector<SParam> operator+(std::vector<SParam> a, const std::vector<SParam>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -189,17 +216,42 @@ std::vector<SParam> Params(std::initializer_list<SParam> list) { return list; }
 
 constexpr std::uint64_t NV = ATT_NV;
 constexpr std::uint64_t TUNING = ATT_TUNING;
-SKeyword Kw(std::string name, std::uint64_t with = 0, std::uint64_t without = 0, std::string value = "")
+constexpr std::uint64_t DOUBLE = ATT_DOUBLE_IEEE;
+// A biquad parameter: the flags of the biquad's flags word (here tuning)
+// plus non-volatile and double.
+constexpr std::uint64_t BIQUAD = NV | TUNING | DOUBLE;
+SKeyword Kw(std::string name, std::uint64_t with = 0, std::uint64_t without = 0)
 {
-    return {std::move(name), with, without, std::move(value), BOTH};
+    return {std::move(name), with, without, "", BOTH, 1, std::nullopt, ""};
 }
 // A keyword over a table: the tables of a binary image are not the drive's,
 // so only the text form's block has one.
 SKeyword TableKw(std::string name, std::uint64_t with = 0)
 {
-    return {std::move(name), with, 0, "", TEXT};
+    return {std::move(name), with, 0, "", TEXT, 1, std::nullopt, ""};
 }
-const SKeyword BOUT = Kw("AXIS1.BOUT", NV);
+// What the axis shows at its default settings: its acceleration units and
+// limits, its 64-bit position units and limits; and the full ranges of the
+// shared limits of doubles and of 64-bit integers.
+const std::string ACC = " [rpm/s]";
+const std::string POS = " [Counts16Bit]";
+const std::string FULL_MIN = "-9223372036854775808.000000";
+const std::string FULL_MAX = "9223372036854775808.000000";
+const std::string I64_MIN = "-9223372036854775807";
+const std::string I64_MAX = "9223372036854775807";
+SKeyword InAcceleration(SKeyword keyword)
+{
+    return std::move(keyword).Units(ACC).Limits("0.013984", "15000000.000000");
+}
+SKeyword Plain(SKeyword keyword, const std::string& value)
+{
+    return std::move(keyword).Units("").Limits(FULL_MIN, FULL_MAX).Reads(value);
+}
+// The output keywords: of doubles in acceleration units, of 64-bit values in
+// position units, and of a short specification (units 0).
+const SKeyword BOUT = InAcceleration(Kw("AXIS1.BOUT", NV)).Reads("0.000000" + ACC);
+const SKeyword BOUT64 = Kw("AXIS1.BOUT", NV).Units(POS).Limits("-137438953472", "137438953472").Reads("0" + POS);
+const SKeyword BOUT_PLAIN = Plain(Kw("AXIS1.BOUT", NV), "0.000000");
 
 // ---- the table ----
 
@@ -217,12 +269,12 @@ std::vector<SRow> Rows()
     rows.push_back({{{9, "ATAN2"}, {25, "DIV"}, {49, "MULT"}}, "[2, 1]", {8, 40, 8}, {8, 40, 8}, Out(0), 0, {}, 0,
                     {BOUT}});
     rows.push_back({{{57, "SELECTOR"}, {62, "SWITCH"}}, "[3, 1]", {12, 40, 8}, {12, 40, 8}, Out(0), 0, {}, 0, {BOUT}});
-    rows.push_back({{{123, "SWITCH_S64"}}, "[3, 1]", {12, 40, 8}, {12, 40, 8}, Out64(0), 0, {}, 0, {BOUT}});
+    rows.push_back({{{123, "SWITCH_S64"}}, "[3, 1]", {12, 40, 8}, {12, 40, 8}, Out64(0), 0, {}, 0, {BOUT64}});
     rows.push_back({{{33, "INTEGRATOR_R"}}, "[5, 1]", {20, 40, 24}, {20, 40, 24}, Out(0), 0, {}, 0, {BOUT}});
-    rows.push_back({{{128, "INTEGRATOR_S64"}}, "[5, 1]", {20, 40, 24}, {20, 40, 24}, Out64(0), 0, {}, 0, {BOUT}});
+    rows.push_back({{{128, "INTEGRATOR_S64"}}, "[5, 1]", {20, 40, 24}, {20, 40, 24}, Out64(0), 0, {}, 0, {BOUT64}});
     rows.push_back({{{24, "DIFF"}}, "[2, 1]", {16, 40, 16}, {16, 40, 16},
                     Out(0) + Pm("Ksm", "2.5", K::Real, 8), 0, {}, 0, {BOUT}});
-    rows.push_back({{{107, "DIFF_S64"}}, "[2, 1]", {8, 40, 16}, {8, 40, 16}, Out64(0), 0, {}, 0, {BOUT}});
+    rows.push_back({{{107, "DIFF_S64"}}, "[2, 1]", {8, 40, 16}, {8, 40, 16}, Out64(0), 0, {}, 0, {BOUT64}});
     // Its axis is the linking's word 4.
     rows.push_back({{{136, "ACCEL_DIFF"}}, "[2, 1]", {24, 40, 16}, {24, 40, 16},
                     Out(0) + Pm("vekAxis", "1", K::Int, 16) + Pm("Ksm", "3", K::Pass, 0), 0, {{4, 1}}, 0, {BOUT}});
@@ -290,7 +342,7 @@ std::vector<SRow> Rows()
     rows.push_back({{{10, "AUTO_NULL"}}, "[1, 1]", {24, 76, 16}, {24, 76, 16},
                     Params({Pm("Increment", "0.25", K::Real, 16)}) +
                         Group(0, "KeywordName", "AXIS1.BKW", nullptr, false, KW_FLAGS) + Out(36),
-                    0, {}, 0, {Kw("AXIS1.BKW", NV), BOUT}});
+                    0, {}, 0, {Plain(Kw("AXIS1.BKW", NV), "0.000000"), BOUT}});
     // The biquad's sizes are its reader's; its output keyword follows the
     // flags word that holds the tuning flag.
     rows.push_back({{{11, "BIQ"}}, "[1, 1]", {104, 248, 24}, {104, 248, 24},
@@ -307,20 +359,24 @@ std::vector<SRow> Rows()
                             Pm("DenQValue", "0.75", K::Real, 240, A::X)}) +
                         Out(4),
                     0, {}, 0,
-                    {Kw("AXIS1.BTYPE"), Kw("AXIS1.BNF"), Kw("AXIS1.BNQ"), Kw("AXIS1.BDF"), Kw("AXIS1.BDQ"),
-                     Kw("AXIS1.BOUT", NV, TUNING)}});
+                    {Kw("AXIS1.BTYPE", NV | TUNING).Units("").Limits("0", "5").Reads("2"),
+                     Kw("AXIS1.BNF", BIQUAD).Units(" [Hz]").Limits("5.000000", "5000.000000").Reads("5000.000000 [Hz]"),
+                     Kw("AXIS1.BNQ", BIQUAD).Units("").Limits("0.100000", "40.000000").Reads("0.500000"),
+                     Kw("AXIS1.BDF", BIQUAD).Units(" [Hz]").Limits("5.000000", "5000.000000").Reads("675.000000 [Hz]"),
+                     Kw("AXIS1.BDQ", BIQUAD).Units("").Limits("0.100000", "40.000000").Reads("0.750000"),
+                     InAcceleration(Kw("AXIS1.BOUT", NV, TUNING))}});
     rows.push_back({{{12, "BIQ_LOOKUP"}}, "[1, 1]", {24, 0, 8}, LEFT_OUT, {}});
     rows.push_back({{{13, "BROL"}, {56, "ROL"}}, "[2, 1]", {16, 36, 8}, {16, 36, 8},
-                    Params({Pm("op", "3", K::Int, 8)}) + Out(0, "AXIS1.BOUT", false), 0, {}, 0, {BOUT}});
+                    Params({Pm("op", "3", K::Int, 8)}) + Out(0, "AXIS1.BOUT", false), 0, {}, 0, {BOUT_PLAIN}});
     rows.push_back({{{18, "COMP"}}, "[2, 1]", {16, 36, 8}, {16, 36, 8}, Out(0, "AXIS1.BOUT", false), 0, {}, 0,
-                    {BOUT}});
+                    {BOUT_PLAIN}});
     // CLIP names its recordable flag "isRecordable" in the XML form, "isRec" in the text form.
     rows.push_back(
         {{{15, "CLIP"}}, "[1, 1]", {24, 80, 8}, {24, 80, 8},
          Params({Pm("Limit", "1.5", K::Real, 8)}) +
              Group(0, "KeywordName", "AXIS1.BKW", "KeywordUnitsIndex", true, KW_FLAGS, XML) +
              Group(0, "KeywordName", "AXIS1.BKW", "KeywordUnitsIndex", true, KW_REC_FLAGS, TEXT) + Out(40),
-         0, {}, 0, {Kw("AXIS1.BKW", NV), BOUT}});
+         0, {}, 0, {InAcceleration(Kw("AXIS1.BKW", NV)), BOUT}});
     rows.push_back(
         {{{16, "CLIP2"}}, "[1, 1]", {32, 120, 8}, {32, 120, 8},
          Params({Pm("UpperLimit", "1.5", K::Real, 8), Pm("LowerLimit", "-1.5", K::Real, 16),
@@ -330,46 +386,53 @@ std::vector<SRow> Rows()
              Group(40, "LowerLimitName", "AXIS1.BLO", "LowerLimitUnitsIndex", true,
                    {"isLowerNV", "isLowerRec", "isLowerRO", "isLowerUnlisted", "isLowerInteger", nullptr}) +
              Group(80, "Out_KeywordName", "AXIS1.BOUT", "Out_KeywordUnitsIndex", true, NO_FLAGS),
-         0, {}, 0, {Kw("AXIS1.BUP", NV), Kw("AXIS1.BLO", NV), Kw("AXIS1.BOUT")}});
+         0, {}, 0,
+         {InAcceleration(Kw("AXIS1.BUP", NV)), InAcceleration(Kw("AXIS1.BLO", NV)),
+          InAcceleration(Kw("AXIS1.BOUT", 0, NV))}});
     rows.push_back({{{22, "DEADBAND"}}, "[1, 1]", {24, 120, 8}, {24, 120, 8},
                     Params({Pm("UpperValue", "1.5", K::Real, 8), Pm("LowerValue", "-1.5", K::Real, 16)}) +
                         Group(0, "UpperKeywordName", "AXIS1.BUP", "UpperKeywordUnitsIndex", true, NO_FLAGS) +
                         Group(40, "LowerKeywordName", "AXIS1.BLO", "LowerKeywordUnitsIndex", true, NO_FLAGS) +
                         Out(80),
-                    0, {}, 0, {Kw("AXIS1.BUP"), Kw("AXIS1.BLO"), BOUT}});
+                    0, {}, 0,
+                    {InAcceleration(Kw("AXIS1.BUP", 0, NV)), InAcceleration(Kw("AXIS1.BLO", 0, NV)), BOUT}});
     rows.push_back({{{19, "CONSTANT"}}, "[0, 1]", {8, 40, 0}, {8, 40, 0},
                     Params({Pm("Value", "2.5", K::Real, 0)}) +
                         Group(0, "KeywordName", "AXIS1.BKW", "UnitsCode", true, KW_FLAGS),
-                    0, {}, 0, {Kw("AXIS1.BKW", NV)}});
+                    0, {}, 0, {InAcceleration(Kw("AXIS1.BKW", NV))}});
+    // In Arms: the axis's current conversion (full scale 16931 counts at 9 A)
+    // and limits, in thousandths of an ampere.
     rows.push_back({{{115, "CONSTANT_S64"}}, "[0, 1]", {8, 40, 0}, {8, 40, 0},
-                    Params({Pm("Value", "7", K::I64, 0)}) +
-                        Group(0, "KeywordName", "AXIS1.BKW", "UnitsCode", true, KW_FLAGS, BOTH, true),
-                    0, {}, 0, {Kw("AXIS1.BKW", NV, 0, "7")}});
+                    Params({Pm("Value", "1000", K::I64, 0)}) +
+                        Group(0, "KeywordName", "AXIS1.BKW", "UnitsCode", true, KW_FLAGS, BOTH, true, "6"),
+                    0, {}, 0, {Kw("AXIS1.BKW", NV).Units(" [Arms]").Limits("-9.000", "9.000").Reads("0.532 [Arms]")}});
     rows.push_back({{{21, "COUNTER"}}, "[3, 1]", {12, 36, 24}, {12, 36, 24}, Out(0, "AXIS1.BOUT", false), 0, {}, 0,
-                    {BOUT}});
+                    {BOUT_PLAIN}});
     rows.push_back({{{55, "PULSE"}}, "[1, 1]", {12, 36, 24}, {12, 36, 24},
                     Params({Pm("Delay", "3", K::Int, 4), Pm("Width", "5", K::Int, 8)}) +
                         Out(0, "AXIS1.BOUT", false),
-                    0, {}, 0, {BOUT}});
+                    0, {}, 0, {BOUT_PLAIN}});
     rows.push_back({{{23, "DELAY"}}, "[1, 1]", {12, 76, 104}, {12, 76, 104},
                     Params({Pm("MaxDelay", "10", K::Int, 8), Pm("Delay", "4", K::U8, 4)}) +
                         Group(0, "KeywordName", "AXIS1.BKW", nullptr, false, KW_FLAGS) + Out(36),
-                    0, {}, 0, {Kw("AXIS1.BKW", NV), BOUT}});
+                    0, {}, 0, {Kw("AXIS1.BKW", NV).Units("").Limits("0", "128").Reads("4"), BOUT}});
     rows.push_back({{{32, "GAIN"}}, "[1, 1]", {16, 80, 8}, {16, 80, 8},
                     Params({Pm("K", "2.5", K::Real, 8)}) +
                         Group(0, "KeywordName", "AXIS1.BKW", "UnitsCode", true, KW_FLAGS) + Out(40),
-                    0, {}, 0, {Kw("AXIS1.BKW", NV), BOUT}});
+                    0, {}, 0, {InAcceleration(Kw("AXIS1.BKW", NV)), BOUT}});
     rows.push_back({{{126, "GAIN_S64"}}, "[1, 1]", {32, 108, 40}, {32, 108, 40},
                     Params({Pm("PIN", "3", K::I64, 8), Pm("POUT", "4", K::I64, 16),
                             Pm("PIN_KeywordName", "AXIS1.BPIN", K::Text, 0, A::X),
                             Pm("POUT_KeywordName", "AXIS1.BPOUT", K::Text, 32, A::X),
                             Pm("isInteger", "1", K::Pass, 0)}) +
                         Out64(68),
-                    0, {}, 0, {Kw("AXIS1.BPIN"), Kw("AXIS1.BPOUT"), BOUT}});
+                    0, {}, 0,
+                    {Kw("AXIS1.BPIN").Units("").Limits("-2147483648", "2147483647").Reads("3"),
+                     Kw("AXIS1.BPOUT").Units("").Limits("1", "2147483647").Reads("4"), BOUT64}});
     rows.push_back({{{34, "INTERPOLATOR"}}, "[2, 1]", {12, 76, 176}, {12, 76, 176},
                     Params({Pm("InterpolateCount", "4", K::Int, 8)}) +
                         Group(0, "InterpolateKeywordName", "AXIS1.BKW", nullptr, false, KW_REC_FLAGS) + Out(36),
-                    0, {}, 0, {Kw("AXIS1.BKW", NV), BOUT}});
+                    0, {}, 0, {Kw("AXIS1.BKW", NV).Units("").Limits("1", "16").Reads("4"), BOUT}});
     rows.push_back({{{38, "LATCH"}}, "[2, 1]", {16, 40, 16}, {16, 40, 16},
                     Out(0) + Pm("Polarity", "1", K::Int, 8), 0, {}, 0, {BOUT}});
     // The scan makes no keyword for it.
@@ -377,14 +440,14 @@ std::vector<SRow> Rows()
     // The modulus is the 64-bit integer its keyword binds.
     rows.push_back({{{44, "MODULO"}}, "[1, 1]", {16, 80, 8}, {16, 80, 8},
                     Params({Pm("Modulus", "360", K::I64, 8)}) +
-                        Group(0, "KeywordName", "AXIS1.BKW", "KeywordUnitsIndex", true, KW_REC_FLAGS, BOTH, true) +
+                        Group(0, "KeywordName", "AXIS1.BKW", "KeywordUnitsIndex", true, KW_REC_FLAGS, BOTH, true, "0") +
                         Out(40),
-                    0, {}, 0, {Kw("AXIS1.BKW", NV, 0, "360"), BOUT}});
+                    0, {}, 0, {Kw("AXIS1.BKW", NV).Units("").Limits(I64_MIN, I64_MAX).Reads("360"), BOUT}});
     rows.push_back({{{54, "POWER"}}, "[1, 1]", {16, 80, 8}, {16, 80, 8},
                     Params({Pm("exponent", "2.5", K::Real, 8)}) +
                         Group(0, "KeywordName", "AXIS1.BKW", nullptr, true, KW_FLAGS) +
                         Group(40, "OutKeywordName", "AXIS1.BOUT", nullptr, true, OUT_FLAGS),
-                    0, {}, 0, {Kw("AXIS1.BKW", NV), BOUT}});
+                    0, {}, 0, {Plain(Kw("AXIS1.BKW", NV), "2.500000"), BOUT_PLAIN}});
     for (const auto& [code, tag, ports] : {std::tuple<std::int16_t, const char*, const char*>{66, "RATE_LIMITER", "[1, 1]"},
                                            {71, "ACCDEC_LIMITER", "[2, 1]"}}) {
         rows.push_back(
@@ -392,7 +455,8 @@ std::vector<SRow> Rows()
              Params({Pm("PosRate", "1.5", K::Real, 8), Pm("NegRate", "2.5", K::Real, 16)}) +
                  Group(0, "PosRateKeywordName", "AXIS1.BPOS", "PosRateKeywordUnitsIndex", true, NO_FLAGS) +
                  Group(40, "NegRateKeywordName", "AXIS1.BNEG", "NegRateKeywordUnitsIndex", true, NO_FLAGS) + Out(80),
-             0, {}, 0, {Kw("AXIS1.BPOS"), Kw("AXIS1.BNEG"), BOUT}});
+             0, {}, 0,
+             {InAcceleration(Kw("AXIS1.BPOS", 0, NV)), InAcceleration(Kw("AXIS1.BNEG", 0, NV)), BOUT}});
     }
     // Lookup tables: the tuning flag marks the table's keywords, not the input's.
     for (const auto& [code, tag] : {std::pair<std::int16_t, const char*>{39, "LOOKUP"}, {119, "LOOKUP_INT"}}) {
@@ -409,20 +473,32 @@ std::vector<SRow> Rows()
              Flag("isInRO", false, 236, 0x02), Flag("isInUnlisted", false, 236, 0x04),
              Flag("isInInteger", integer, 236, 0x08), Flag("isTuningParam", true, 32, 0x20),
              Flag("isTuningParam", true, 72, 0x20), Flag("isTuningParam", false, 236, 0x20),
-             Pm("TableKeyword", "AXIS1.LT", K::Text, 36, A::X), Pm("TableUnitsIndex", "3", K::U8, 68, A::X),
+             Pm("TableKeyword", "AXIS1.LT", K::Text, 36, A::X), Pm("TableUnitsIndex", "0", K::U8, 68, A::X),
              Flag("isTableNV", true, 72, 0x01), Flag("isTableRec", false, 72, 0x10),
              Flag("isTableRO", false, 72, 0x02), Flag("isTableUnlisted", false, 72, 0x04),
-             Flag("isTableInteger", integer, 72, 0x08)}) + Out(240, "AXIS1.BOUT", true, BOTH, integer);
+             Flag("isTableInteger", integer, 72, 0x08)}) +
+            Out(240, "AXIS1.BOUT", true, BOTH, integer, integer ? "1" : "3");
         if (integer) {
             params.insert(params.begin(), Pm("DataType", "3", K::Int, 68));
         } else {
             // Not a parameter of LOOKUP: word 68 is its table keyword's resize hook.
             params.push_back(Pm("DataType", "3", K::Absent, 68, A::P, TEXT));
         }
+        // Units 0 on the input side: doubles of full range for LOOKUP, 64-bit
+        // integers for LOOKUP_INT; the table takes the output's units.
+        const auto input_side = [integer](SKeyword keyword, const std::string& value) {
+            return integer ? std::move(keyword).Units("").Limits(I64_MIN, I64_MAX).Reads(value)
+                           : Plain(std::move(keyword), value + ".000000");
+        };
+        const auto on_off = [](const char* name) {
+            return Kw(name, TUNING).Units("").Limits("0", "1").Reads("1 (Enabled)");
+        };
         rows.push_back({{{code, tag}}, "[1, 1]", {80, 280, 8}, {80, 280, 8}, params, 0, {}, 0,
-                        {TableKw("AXIS1.LT", TUNING), Kw("AXIS1.LT.SIZE", TUNING), Kw("AXIS1.BON", TUNING),
-                         Kw("AXIS1.BMIN", TUNING), Kw("AXIS1.BMAX", TUNING), Kw("AXIS1.BMON", TUNING),
-                         Kw("AXIS1.BMOD", TUNING), Kw("AXIS1.BIN", 0, TUNING), BOUT}});
+                        {TableKw("AXIS1.LT", TUNING).Units(integer ? POS : ACC),
+                         Kw("AXIS1.LT.SIZE", TUNING).Units("").Limits("2", "65535").Reads("5"), on_off("AXIS1.BON"),
+                         input_side(Kw("AXIS1.BMIN", TUNING), "-2"), input_side(Kw("AXIS1.BMAX", TUNING), "6"),
+                         on_off("AXIS1.BMON"), Kw("AXIS1.BMOD", TUNING).Units("").Limits(I64_MIN, I64_MAX).Reads("9"),
+                         input_side(Kw("AXIS1.BIN", 0, TUNING), "0"), integer ? BOUT64 : BOUT}});
     }
     rows.push_back({{{40, "LOOKUP2D"}}, "[2, 1]", {0, 0, 8}, LEFT_OUT, {}, 0, {}, 0, {}, true, false});
     rows.push_back({{{41, "MATRIXGAIN"}}, "[1, 1]", {72, 0, 8}, LEFT_OUT, {}});
@@ -442,13 +518,15 @@ std::vector<SRow> Rows()
                      Pm("EnableKeyword", "AXIS1.OBEN", K::Text, 36, A::X), Pm("Enable", "1", K::U8, 9),
                      Pm("BWKeyword", "0", K::Pass, 0), Pm("ObsBandwidth", "50", K::Real, 16),
                      Flag("isTuningParam", true, 32, 0x20)},
-                    0, {}, 0, {Kw("AXIS1.OBEN", TUNING), Kw("AXIS1.OB.A", TUNING), Kw("AXIS1.OB.SET")}});
+                    0, {}, 0, {Kw("AXIS1.OBEN", TUNING).Units("").Limits("0", "1").Reads("1 (Enabled)"),
+                     Kw("AXIS1.OB.A", TUNING), Kw("AXIS1.OB.SET")}});
+    // A name of the second axis makes a keyword of instance 2.
     rows.push_back({{{52, "PID_R"}}, "[3, 1]", {56, 220, 32}, {56, 220, 32},
                     Params({Pm("Kp", "1.5", K::Real, 16), Pm("Ki", "2.5", K::Real, 24), Pm("Kd", "3.5", K::Real, 32),
                             Pm("Ksm", "4.5", K::Real, 40), Pm("Imax", "5.5", K::Real, 48)}) +
                         Group(0, "KpKeywordName", "AXIS1.BKP", nullptr, false,
                               {"isKpNV", "isKpRec", nullptr, nullptr, nullptr, nullptr}) +
-                        Group(36, "KiKeywordName", "AXIS1.BKI", nullptr, false,
+                        Group(36, "KiKeywordName", "AXIS2.BKI", nullptr, false,
                               {"isKiNV", "isKiRec", nullptr, nullptr, nullptr, nullptr}) +
                         Group(72, "KdKeywordName", "AXIS1.BKD", nullptr, false,
                               {"isKdNV", "isKdRec", nullptr, nullptr, nullptr, nullptr}) +
@@ -458,8 +536,9 @@ std::vector<SRow> Rows()
                               {"isImaxNV", "isImaxRec", nullptr, nullptr, nullptr, nullptr}) +
                         Out(180),
                     0, {}, 0,
-                    {Kw("AXIS1.BKP", NV), Kw("AXIS1.BKI", NV), Kw("AXIS1.BKD", NV), Kw("AXIS1.BKSM", NV),
-                     Kw("AXIS1.BIMAX", NV), BOUT}});
+                    {Plain(Kw("AXIS1.BKP", NV), "1.500000"), Plain(Kw("AXIS2.BKI", NV), "2.500000").Of(2),
+                     Plain(Kw("AXIS1.BKD", NV), "3.500000"), Plain(Kw("AXIS1.BKSM", NV), "4.500000"),
+                     Plain(Kw("AXIS1.BIMAX", NV), "5.500000"), BOUT}});
     rows.push_back({{{53, "PIV_R"}}, "[6, 1]", {80, 0, 48}, {80, 0, 48},
                     {Pm("Kpp", "1.5", K::Real, 24), Pm("Kip", "2.5", K::Real, 32), Pm("Kpv", "3.5", K::Real, 40),
                      Pm("Kiv", "4.5", K::Real, 48), Pm("Ksm", "5.5", K::Real, 56), Pm("Imaxp", "6.5", K::Real, 64),
@@ -469,7 +548,7 @@ std::vector<SRow> Rows()
                     {{8, 2}}, 0, {BOUT}});
     rows.push_back({{{106, "SUM_S64"}}, "[2, 1]", {104, 40, 8}, {104, 40, 8},
                     Params({Pm("k1", "3", K::I64, 40), Pm("k2", "-4", K::I64, 48)}) + Out64(0), 0, {{8, 2}}, 0,
-                    {BOUT}});
+                    {BOUT64}});
     rows.push_back({{{65, "MODEL_LIST"}}, "[]", {0, 0, 0}, {0, 0, 0}, {Pm("vekModelList", "1", K::Pass, 0)}, 0, {},
                     0, {}, false});
     rows.push_back({{{70, "MODELVERSION"}}, "[]", {0, 0, 0}, LEFT_OUT, {}, 0, {}, 0, {}, false});
@@ -504,12 +583,23 @@ std::vector<SRow> Rows()
                             Pm("QKeyword", "AXIS1.BQ", K::Text, 32, A::X), Pm("QValue", "0.5", K::Real, 24),
                             tuning_on, Flag("=NV always", true, 104, 0x01), Flag("isTuningParam", true, 104, 0x20)}) +
                         Out64(64),
-                    0, {}, 0, {Kw("AXIS1.BFREQ", NV | TUNING), Kw("AXIS1.BQ", NV | TUNING), BOUT}});
+                    0, {}, 0,
+                    {Kw("AXIS1.BFREQ", NV | TUNING)
+                         .Units(" [Hz]")
+                         .Limits("0.000000", "1000.000000")
+                         .Reads("100.000000 [Hz]"),
+                     Kw("AXIS1.BQ", NV | TUNING).Units("").Limits("0.100000", "0.500000").Reads("0.500000"), BOUT64}});
+    // The frequency keyword reaches half the block's rate (16000 Hz).
     rows.push_back({{{137, "MOVINGAVG_S64"}}, "[2, 1]", {48, 76, 16}, {48, 76, 16},
                     Params({Pm("FreqKeyword", "AXIS1.BFREQ", K::Text, 0, A::X), Pm("FreqValue", "100", K::Real, 32),
                             tuning_on, Flag("=NV always", true, 32, 0x01), Flag("isTuningParam", true, 32, 0x20)}) +
                         Out64(36),
-                    0, {}, 0, {Kw("AXIS1.BFREQ"), BOUT}});
+                    0, {}, 0,
+                    {Kw("AXIS1.BFREQ", NV | TUNING | DOUBLE)
+                         .Units(" [Hz]")
+                         .Limits("0.000000", "8000.000000")
+                         .Reads("100.000000 [Hz]"),
+                     BOUT64}});
     rows.push_back({{{124, "TF_FBUS_IN"}}, "[0, 1]", {20, 0, 8}, {20, 0, 8},
                     {Pm("UnitsCode", "2", K::U8, 4), Pm("vekAxis", "1", K::Int, 8), Pm("BufferNumber", "3", K::U8, 12),
                      Pm("InitialValue", "7", K::Int, 16)}});
@@ -524,20 +614,24 @@ std::vector<SRow> Rows()
                         {Pm("KeywordName", "AXIS1.BKW", K::Text, 0, A::X)}});
     }
     rows.push_back({{{134, "FIELDBUSMAPPING"}}, "[]", {0, 0, 0}, LEFT_OUT, {}, 0, {}, 0, {}, false});
+    // The transition-time keyword keeps the name as written, instance 1,
+    // whatever axis the name holds.
     rows.push_back({{{135, "GAINTABLE"}}, "[3, 1]", {56, 140, 16}, {56, 140, 16},
                     Params({Pm("TableLength", "4", K::Int, 28), Pm("ThresholdUnitsIndex", "2", K::U8, 33, A::X),
                             Pm("TransitionModeIndex", "1", K::Int, 12),
                             Pm("TransitionModeKeyword", "AXIS1.BMODE", K::Text, 40, A::X),
                             Pm("TransitionTime", "0.5", K::Real, 16),
-                            Pm("TransitionTimeKeyword", "AXIS1.BTIME", K::Text, 72, A::X),
+                            Pm("TransitionTimeKeyword", "AXIS2.BTIME", K::Text, 72, A::X),
                             Pm("TableKeyword", "AXIS1.GT", K::Text, 0, A::X),
                             Pm("TableUnitsIndex", "3", K::U8, 32, A::X), Flag("isTableNV", true, 36, 0x01),
                             Flag("isTableRec", false, 36, 0x10), Flag("isTableRO", false, 36, 0x02),
                             Flag("isTableUnlisted", false, 36, 0x04), Flag("isTableInteger", false, 36, 0x08)}) +
                         Group(104, "OutKeywordName", "AXIS1.BOUT", nullptr, false, OUT_FLAGS),
                     0, {}, 0,
-                    {TableKw("AXIS1.GT.GAINS", NV), TableKw("AXIS1.GT.THRESH", NV), Kw("AXIS1.GT.SIZE", NV),
-                     Kw("AXIS1.BMODE"),
+                    {TableKw("AXIS1.GT.GAINS", NV).Units(ACC), TableKw("AXIS1.GT.THRESH", NV).Units(" [rpm]"),
+                     Kw("AXIS1.GT.SIZE", NV).Units("").Limits("2", "65535").Reads("4"),
+                     Kw("AXIS1.BMODE", NV).Units("").Limits("0", "1").Reads("1 (Input Threshold)"),
+                     Kw("AXIS2.BTIME", NV | DOUBLE).Units(" [s]").Limits("0.000000", "10.000000").Reads("0.500000 [s]"),
                      BOUT}});
     // Without parameters in the text form; linked on their input word 0 and
     // the axis word 1, so the parameter area holds those two words.
@@ -607,6 +701,7 @@ protected:
     BlockTagModel()
     {
         Drive().SetCommandList(&m_one.svc.list);
+        Drive().SetAxisManager(&m_one.manager);
         m_loader.SetUp(Drive());
     }
 
@@ -683,6 +778,21 @@ protected:
         case K::Pass:
             break;
         }
+    }
+
+    // The limits DRV.HELP lists for a keyword, "minimum .. maximum".
+    std::string Limits(const std::string& name)
+    {
+        const std::string help = m_one.Value("DRV.HELP " + name);
+        const auto line = [&help](const std::string& label) {
+            const std::size_t at = help.find("\r\n" + label + " = ");
+            if (at == std::string::npos) {
+                return std::string("none");
+            }
+            const std::size_t begin = at + label.size() + 5;
+            return help.substr(begin, help.find("\r\n", begin) - begin);
+        };
+        return line("Minval") + " .. " + line("Maxval");
     }
 
     std::string LogText()
@@ -773,9 +883,17 @@ TEST_P(BlockTagTableTest, LandsWhereItsBlockReadsIt)
         SCOPED_TRACE(keyword.name);
         const CExpected<CCommand*> found = m_one.svc.list.FindCommand(keyword.name);
         ASSERT_TRUE(found.HasValue()) << LogText();
-        const std::uint64_t flags = found.Value()->GetFlags();
+        const CCommand& made = *found.Value();
+        const std::uint64_t flags = made.GetFlags();
         EXPECT_EQ(flags & keyword.with, keyword.with);
         EXPECT_EQ(flags & keyword.without, 0u);
+        EXPECT_EQ(made.GetInstance(), keyword.instance);
+        if (keyword.units.has_value()) {
+            EXPECT_EQ(std::string(made.GetUnits()), *keyword.units);
+        }
+        if (!keyword.limits.empty()) {
+            EXPECT_EQ(Limits(keyword.name), keyword.limits);
+        }
         if (!keyword.value.empty()) {
             EXPECT_EQ(m_one.Value(keyword.name), keyword.value);
         }
