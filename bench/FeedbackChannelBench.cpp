@@ -88,7 +88,7 @@ double PlainSeconds(Drive& drive)
         std::uint32_t map = 0;
         benchmark::DoNotOptimize(commutation.ReadCommutationAngle());
         (void)fpga.ReadRegister32(CPositionFeedback::REG_HALL_BITS, bits);
-        (void)fpga.ReadRegister32(CPositionFeedback::REG_HALL_MAP, map);
+        (void)fpga.ReadRegister32(CFpgaFeedback::REG_HALL_MAP, map);
         std::uint8_t state = static_cast<std::uint8_t>(bits & 0x7U);
         benchmark::DoNotOptimize(CFpgaFeedback::MapHallState(map, state));
     }
