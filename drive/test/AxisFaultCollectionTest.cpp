@@ -39,7 +39,9 @@
 #include "DriveOperational.h"
 #include "PowerStageBoard.h"
 #include "FakePositionFeedback.h"
+#include "CFpgaGeneralPurposeFake.h"
 #include "Compare/CCompare.h"
+#include "Compare/CCompareChannel.h"
 #include "IPositionFeedback.h"
 #include "PooledMemoryResource.h"
 #include "ScopedLogCapture.h"
@@ -807,10 +809,15 @@ TEST_F(AxisStartupTest, HomingOrTaskActivationInProgressLeavesTheAxisUnhomed)
 
     // A restored offset lets the compare channels re-resolve and resets the
     // loops' position-command scale.
+    // A compare channel on the axis's position shows it in its window.
+    m_compare.SetAxisManager(&m_manager);
+    m_compare.Initialize(m_hw.GetGeneralPurposeFake(), nullptr, 1, m_feedbacks);
+    ASSERT_EQ(m_compare.GetChannel(1)->SetSource(11), 0);
+    constexpr std::uint32_t SOURCE_LOW = 0x5800 + 0xC0;
     axis.GetControl().SetPositionCommandScales(0.25);
     EXPECT_TRUE(axis.RestoreHomingOffset());
-    EXPECT_EQ(m_compare.GetRefreshCount(), 1u);
-    EXPECT_EQ(m_compare.GetLastAxis(), 1);
+    EXPECT_EQ(m_hw.GetGeneralPurposeFake().SimRead32(SOURCE_LOW),
+              static_cast<std::uint32_t>(static_cast<std::uint64_t>(*axis.GetAxisPositionAddress())));
     EXPECT_EQ(axis.GetControl().GetPositionCommandScale(0), 1.0);
 }
 

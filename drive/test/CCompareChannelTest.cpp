@@ -155,9 +155,11 @@ TEST_F(CompareChannelTest, SourcesAndStatusBits)
     EXPECT_EQ(channel.GetStates(), 5);
     EXPECT_TRUE(channel.StatusBit(16 + 2));
     EXPECT_FALSE(channel.StatusBit(16 + 1));
-    // A refresh keeps the armed setpoints armed only when they validate.
+    // A refresh resolves the source again: the window gets its position now.
+    ASSERT_EQ(channel.SetSource(1), 0);
+    m_encoder.position = 0x2222;
     m_compare.RefreshSources(2);
-    EXPECT_EQ(m_compare.GetRefreshCount(), 1U);
+    EXPECT_EQ(Gp().SimRead32(kWindow + 0xC0), 0x2222U);
 }
 
 TEST_F(CompareChannelTest, SetpointKeywordsCheckTheElement)

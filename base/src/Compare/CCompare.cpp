@@ -56,8 +56,6 @@ void CCompare::OnFeedbackChanged(std::uint64_t mask)
 
 void CCompare::RefreshSources(std::uint16_t axis_id)
 {
-    ++m_refreshes;
-    m_last_axis = axis_id;
     if (m_axes == nullptr) {
         return;
     }

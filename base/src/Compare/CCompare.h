@@ -56,8 +56,6 @@ public:
         return number >= 1 && number <= m_channels.size() ? m_channels[number - 1U].get() : nullptr;
     }
     CCompareDataTable* GetDataTable() const { return m_table.get(); }
-    std::uint32_t GetRefreshCount() const { return m_refreshes; }
-    std::uint16_t GetLastAxis() const { return m_last_axis; }
 
 private:
     void ReapplySources(std::uint32_t line);
@@ -66,6 +64,4 @@ private:
     std::unique_ptr<CCompareDataTable> m_table;
     std::vector<std::unique_ptr<CCompareChannel>> m_channels;
     std::uint8_t m_count = 0;
-    std::uint32_t m_refreshes = 0;
-    std::uint16_t m_last_axis = 0;
 };
