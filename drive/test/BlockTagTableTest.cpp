@@ -248,7 +248,7 @@ SKeyword Plain(SKeyword keyword, const std::string& value)
     return std::move(keyword).Units("").Limits(FULL_MIN, FULL_MAX).Reads(value);
 }
 // The output keywords: of doubles in acceleration units, of 64-bit values in
-// position units, and of a short specification (units 0).
+// position units, and of a short declaration (units 0).
 const SKeyword BOUT = InAcceleration(Kw("AXIS1.BOUT", NV)).Reads("0.000000" + ACC);
 const SKeyword BOUT64 = Kw("AXIS1.BOUT", NV).Units(POS).Limits("-137438953472", "137438953472").Reads("0" + POS);
 const SKeyword BOUT_PLAIN = Plain(Kw("AXIS1.BOUT", NV), "0.000000");
