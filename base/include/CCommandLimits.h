@@ -18,6 +18,10 @@
 #include "CConvertCommandData.h"
 #include "CmdHndlDataTypes.h"
 
+// The widest bounds a keyword of doubles takes: -2^63 to 2^63, the range of
+// a 64-bit integer value.
+inline constexpr double DOUBLE_LIMITS_FULL_RANGE = 9223372036854775808.0;
+
 class CCommandLimits
 {
 public:

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "AssertException.h"
+#include "CCommandLimits.h"
 #include "CConvertAcceleration.h"
 #include "CConvertPosition.h"
 #include "CConvertVelocity.h"
@@ -100,7 +101,7 @@ void CConvert::SetupLimits()
     }
     state.int64_limits = factory->MakeLimitsInt64(-std::numeric_limits<std::int64_t>::max(),
                                                   std::numeric_limits<std::int64_t>::max());
-    state.double_limits = factory->MakeLimitsDouble(-9223372036854775808.0, 9223372036854775808.0);
+    state.double_limits = factory->MakeLimitsDouble(-DOUBLE_LIMITS_FULL_RANGE, DOUBLE_LIMITS_FULL_RANGE);
     state.int32_limits = factory->MakeLimitsInt32(std::numeric_limits<std::int32_t>::min(),
                                                   std::numeric_limits<std::int32_t>::max());
     state.int16_limits = factory->MakeLimitsInt16(-32768, 32767);

@@ -119,7 +119,7 @@ void TfLoader::RegisterCommands(CCommandList& list, const SKeywordContext& conte
     double* buffer = drive->GetUserBuffer().data();
     std::shared_ptr<CCommandLimits> limits = drive->GetUserBufferLimits();
     if (!limits) {
-        limits = std::make_shared<CCommandLimitsMinMax<double>>(-9223372036854775808.0, 9223372036854775808.0);
+        limits = std::make_shared<CCommandLimitsMinMax<double>>(-DOUBLE_LIMITS_FULL_RANGE, DOUBLE_LIMITS_FULL_RANGE);
     }
     list.RegisterCommand(new CReadWriteArrayCommand<double>(
         ID_USER_BUFFER, "TF.USERBUFFER", 1, 0.0, 0, LAST_USER_BUFFER_INDEX, ATT_RECORDABLE, 0, FieldbusDataType::Real,
