@@ -126,7 +126,7 @@ CElectronicGearing::SStepResult CElectronicGearing::Step()
     default: m_velocity = 0; break;
     }
     result.velocity = static_cast<std::int32_t>(m_velocity);
-    result.status = m_status;
+    result.status = static_cast<std::uint16_t>(m_status);
     return result;
 }
 
@@ -157,8 +157,7 @@ void CElectronicGearing::RegisterCommands(CCommandList& list, CAxisCommandData& 
     }
     auto* state = new CReadOnlyCommand<GearingStatus>(
         350, "AXIS#.GEAR.STATE", n, 0, ATT_RECORDABLE, 0, FieldbusDataType::Integer,
-        // The status word is read in place; its values (0 to 6) read the same signed.
-        std::make_shared<CGetCmdDataDirect<GearingStatus>>(reinterpret_cast<const GearingStatus*>(&m_status)));
+        std::make_shared<CGetCmdDataDirect<GearingStatus>>(&m_status));
     state->SetEnumDescriptions(&STATUS_DESCRIPTION);
     list.RegisterCommand(state);
     auto* add = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(

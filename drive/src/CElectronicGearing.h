@@ -57,8 +57,8 @@ public:
     void SetAutoStart(std::uint8_t value) { m_auto_start = value; }
     // "AXIS#.GEAR.AUTOSTART" reads and writes the flag directly.
     std::uint8_t& AutoStart() { return m_auto_start; }
-    std::uint16_t GetStatus() const { return m_status; }
-    void SetStatus(std::uint16_t status) { m_status = status; }
+    std::uint16_t GetStatus() const { return static_cast<std::uint16_t>(m_status); }
+    void SetStatus(std::uint16_t status) { m_status = static_cast<GearingStatus>(status); }
     // Starts the gearing at its next cycle.
     void Arm()
     {
@@ -106,7 +106,8 @@ private:
     std::uint32_t m_acceleration = INITIAL_RATE;
     std::uint32_t m_deceleration = INITIAL_RATE;
     std::uint8_t m_reset = 1;
-    std::uint16_t m_status = STATUS_NOT_ACTIVATED;
+    // Held in the type AXIS#.GEAR.STATE reads it in place.
+    GearingStatus m_status = STATUS_NOT_ACTIVATED;
     std::uint8_t m_add_position_flag = 0;
     std::int64_t m_add_position = 0;
     std::uint8_t m_signal = SIGNAL_IDLE;
