@@ -13,9 +13,12 @@
 #include "ActionTable/CActionTable.h"
 #include "ActionTable/Commands.h"
 #include "ActionTableTestSupport.h"
+#include "ActionTaskBlock.h"
+#include "CCommandHandler.h"
 #include "CCommandList.h"
 #include "CInfoCommand.h"
 #include "CService.h"
+#include "CTessaformDrive.h"
 #include "CollectingReply.h"
 #include "ScopedLogCapture.h"
 #include "Tessaform/ActParameterRecords.h"
@@ -24,16 +27,17 @@ namespace ActionTable {
 
 namespace {
 
-// A keyword with the given attributes that accepts every request; array
-// keywords answer the index range 0 to 9.
+// A keyword with the given attributes that answers every request with its
+// answer (0 unless set); array keywords answer the index range 0 to 9.
 class ActionTableCommandsFakeKeyword : public CCommand
 {
 public:
-    ActionTableCommandsFakeKeyword(std::uint16_t id, const char* name, std::uint64_t flags) : CCommand(id, name, 1, flags, 0, 1)
+    ActionTableCommandsFakeKeyword(std::uint16_t id, const char* name, std::uint64_t flags, std::uint16_t instance = 1)
+        : CCommand(id, name, instance, flags, 0, 1)
     {
         DetermineDataType();
     }
-    EStatus Execute(CCommandRequest&) override { return 0; }
+    EStatus Execute(CCommandRequest&) override { return m_answer; }
     EStatus GetIndexRange(std::uint16_t& first, std::uint16_t& last) const override
     {
         if (!IsArray()) {
@@ -43,6 +47,8 @@ public:
         last = 9;
         return 0;
     }
+
+    EStatus m_answer = 0;
 };
 
 class Blocked : public CCheckBlockedStatusFunction
@@ -132,7 +138,7 @@ protected:
     CSource& SourceOf(std::uint8_t row) { return m_table.GetAction(row)->GetSourceManager().GetSource(); }
 
     ScopedLogCapture m_log;
-    CCommandList m_list;
+    CCommandHandler m_list;
     CService m_service;
     std::uint8_t m_level = 0;
     std::shared_ptr<Blocked> m_blocked = std::make_shared<Blocked>();
@@ -268,6 +274,33 @@ TEST_F(ActionTableCommandsTest, CommandBufferIsReplacedOnlyByACompleteBuffer)
     EXPECT_EQ(WriteText("ACTION4.TASKTEXT", "0"), 0);
     EXPECT_EQ(ReadText("ACTION4.TASKTEXT"), "");
     EXPECT_EQ(TaskOf(4).GetCommandList(), nullptr);
+}
+
+// A request of the buffer that fails is recorded in the row's error record
+// under the keyword's own instance: "TEST.N5 7" names instance 5.
+TEST_F(ActionTableCommandsTest, CommandBufferRecordsAFailedRequestUnderItsKeywordsInstance)
+{
+    ActionTableCommandsFakeKeyword* fifth = nullptr;
+    for (std::uint16_t instance = 1; instance <= 5; ++instance) {
+        auto* keyword = new ActionTableCommandsFakeKeyword(950, "TEST.N#", ATT_INT32 | ATT_GROUPED, instance);
+        m_list.RegisterCommand(keyword);
+        fifth = keyword;
+    }
+    fifth->m_answer = CmdStatus::AboveMaximum;
+    ASSERT_EQ(WriteValue("ACTION4.TASK", TASK_COMMAND_BUFFER), 0);
+    ASSERT_EQ(WriteText("ACTION4.TASKTEXT", "TEST.N5 7"), 0);
+
+    // The row's task block runs the buffer; its job goes through the
+    // command handler the block-model drive serves.
+    CTessaformDrive drive;
+    drive.SetCommandList(&m_list);
+    ActionTaskBlock task(TASK_COMMAND_BUFFER, 1, 0.0, 0.0, TaskOf(4).GetCommandList());
+    task.Run(1);
+    ASSERT_TRUE(m_list.ProcessJob());
+    const Tessaform::CActionTableBlockHandler::SReport& report = task.Handler().GetReport();
+    EXPECT_EQ(report.status, CmdStatus::AboveMaximum);
+    EXPECT_EQ(report.command_id, 950);
+    EXPECT_EQ(report.instance, 5);
 }
 
 TEST_F(ActionTableCommandsTest, TextWritesAreRefusedWhatTheWriterCouldNotRunItself)

@@ -144,6 +144,7 @@ struct SRow
     std::vector<SKeyword> keywords;
     bool common = true;   // SubSample and Order
     bool build = true;    // built and linked (the text form's data-file kinds are not)
+    std::string variant;  // names a further row of a tag in the test's name
 };
 
 // ---- parameter groups ----
@@ -171,7 +172,13 @@ struct SFlagNames
 constexpr SFlagNames OUT_FLAGS{"isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger", nullptr};
 constexpr SFlagNames KW_FLAGS{"isNV", "isRecordable", "isRO", "isUnlisted", "isInteger", "isTuningParam"};
 constexpr SFlagNames KW_REC_FLAGS{"isNV", "isRec", "isRO", "isUnlisted", "isInteger", "isTuningParam"};
-constexpr SFlagNames NO_FLAGS{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+// The groups with a stem of their own, each with the shared tuning flag.
+constexpr SFlagNames UPPER_FLAGS{"isUpperNV", "isUpperRec", "isUpperRO", "isUpperUnlisted", "isUpperInteger",
+                                 "isTuningParam"};
+constexpr SFlagNames LOWER_FLAGS{"isLowerNV", "isLowerRec", "isLowerRO", "isLowerUnlisted", "isLowerInteger",
+                                 "isTuningParam"};
+constexpr SFlagNames POS_FLAGS{"isPosNV", "isPosRec", "isPosRO", "isPosUnlisted", "isPosInteger", "isTuningParam"};
+constexpr SFlagNames NEG_FLAGS{"isNegNV", "isNegRec", "isNegRO", "isNegUnlisted", "isNegInteger", "isTuningParam"};
 
 // A keyword group at extra offset x: its name, its units (full form,
 // acceleration unless given) and its flags, set to non-volatile and
@@ -381,21 +388,16 @@ std::vector<SRow> Rows()
         {{{16, "CLIP2"}}, "[1, 1]", {32, 120, 8}, {32, 120, 8},
          Params({Pm("UpperLimit", "1.5", K::Real, 8), Pm("LowerLimit", "-1.5", K::Real, 16),
                  Pm("Offset", "0.5", K::Real, 24)}) +
-             Group(0, "UpperLimitName", "AXIS1.BUP", "UpperLimitUnitsIndex", true,
-                   {"isUpperNV", "isUpperRec", "isUpperRO", "isUpperUnlisted", "isUpperInteger", nullptr}) +
-             Group(40, "LowerLimitName", "AXIS1.BLO", "LowerLimitUnitsIndex", true,
-                   {"isLowerNV", "isLowerRec", "isLowerRO", "isLowerUnlisted", "isLowerInteger", nullptr}) +
-             Group(80, "Out_KeywordName", "AXIS1.BOUT", "Out_KeywordUnitsIndex", true, NO_FLAGS),
-         0, {}, 0,
-         {InAcceleration(Kw("AXIS1.BUP", NV)), InAcceleration(Kw("AXIS1.BLO", NV)),
-          InAcceleration(Kw("AXIS1.BOUT", 0, NV))}});
+             Group(0, "UpperLimitName", "AXIS1.BUP", "UpperLimitUnitsIndex", true, UPPER_FLAGS) +
+             Group(40, "LowerLimitName", "AXIS1.BLO", "LowerLimitUnitsIndex", true, LOWER_FLAGS) +
+             Group(80, "Out_KeywordName", "AXIS1.BOUT", "Out_KeywordUnitsIndex", true, OUT_FLAGS),
+         0, {}, 0, {InAcceleration(Kw("AXIS1.BUP", NV)), InAcceleration(Kw("AXIS1.BLO", NV)), BOUT}});
     rows.push_back({{{22, "DEADBAND"}}, "[1, 1]", {24, 120, 8}, {24, 120, 8},
                     Params({Pm("UpperValue", "1.5", K::Real, 8), Pm("LowerValue", "-1.5", K::Real, 16)}) +
-                        Group(0, "UpperKeywordName", "AXIS1.BUP", "UpperKeywordUnitsIndex", true, NO_FLAGS) +
-                        Group(40, "LowerKeywordName", "AXIS1.BLO", "LowerKeywordUnitsIndex", true, NO_FLAGS) +
+                        Group(0, "UpperKeywordName", "AXIS1.BUP", "UpperKeywordUnitsIndex", true, UPPER_FLAGS) +
+                        Group(40, "LowerKeywordName", "AXIS1.BLO", "LowerKeywordUnitsIndex", true, LOWER_FLAGS) +
                         Out(80),
-                    0, {}, 0,
-                    {InAcceleration(Kw("AXIS1.BUP", 0, NV)), InAcceleration(Kw("AXIS1.BLO", 0, NV)), BOUT}});
+                    0, {}, 0, {InAcceleration(Kw("AXIS1.BUP", NV)), InAcceleration(Kw("AXIS1.BLO", NV)), BOUT}});
     rows.push_back({{{19, "CONSTANT"}}, "[0, 1]", {8, 40, 0}, {8, 40, 0},
                     Params({Pm("Value", "2.5", K::Real, 0)}) +
                         Group(0, "KeywordName", "AXIS1.BKW", "UnitsCode", true, KW_FLAGS),
@@ -416,6 +418,14 @@ std::vector<SRow> Rows()
                     Params({Pm("MaxDelay", "10", K::Int, 8), Pm("Delay", "4", K::U8, 4)}) +
                         Group(0, "KeywordName", "AXIS1.BKW", nullptr, false, KW_FLAGS) + Out(36),
                     0, {}, 0, {Kw("AXIS1.BKW", NV).Units("").Limits("0", "128").Reads("4"), BOUT}});
+    // A delay above the maximum becomes the maximum less one in both forms,
+    // whatever its low byte (260 is 4 in a byte).
+    rows.push_back({{{23, "DELAY"}}, "[1, 1]", {12, 76, 104}, {12, 76, 104},
+                    Params({Pm("MaxDelay", "10", K::Int, 8), Pm("Delay", "260", K::Pass, 4),
+                            Pm("=Delay", "9", K::U8, 4)}) +
+                        Group(0, "KeywordName", "AXIS1.BKW", nullptr, false, KW_FLAGS) + Out(36),
+                    0, {}, 0, {Kw("AXIS1.BKW", NV).Reads("9")}});
+    rows.back().variant = "AboveMax";
     rows.push_back({{{32, "GAIN"}}, "[1, 1]", {16, 80, 8}, {16, 80, 8},
                     Params({Pm("K", "2.5", K::Real, 8)}) +
                         Group(0, "KeywordName", "AXIS1.BKW", "UnitsCode", true, KW_FLAGS) + Out(40),
@@ -424,7 +434,9 @@ std::vector<SRow> Rows()
                     Params({Pm("PIN", "3", K::I64, 8), Pm("POUT", "4", K::I64, 16),
                             Pm("PIN_KeywordName", "AXIS1.BPIN", K::Text, 0, A::X),
                             Pm("POUT_KeywordName", "AXIS1.BPOUT", K::Text, 32, A::X),
-                            Pm("isInteger", "1", K::Pass, 0)}) +
+                            Flag("isNV", false, 64, 0x01), Flag("isRecordable", false, 64, 0x10),
+                            Flag("isRO", false, 64, 0x02), Flag("isUnlisted", false, 64, 0x04),
+                            Flag("isInteger", true, 64, 0x08), Flag("isTuningParam", false, 64, 0x20)}) +
                         Out64(68),
                     0, {}, 0,
                     {Kw("AXIS1.BPIN").Units("").Limits("-2147483648", "2147483647").Reads("3"),
@@ -453,10 +465,9 @@ std::vector<SRow> Rows()
         rows.push_back(
             {{{code, tag}}, ports, {24, 120, 8}, {24, 120, 8},
              Params({Pm("PosRate", "1.5", K::Real, 8), Pm("NegRate", "2.5", K::Real, 16)}) +
-                 Group(0, "PosRateKeywordName", "AXIS1.BPOS", "PosRateKeywordUnitsIndex", true, NO_FLAGS) +
-                 Group(40, "NegRateKeywordName", "AXIS1.BNEG", "NegRateKeywordUnitsIndex", true, NO_FLAGS) + Out(80),
-             0, {}, 0,
-             {InAcceleration(Kw("AXIS1.BPOS", 0, NV)), InAcceleration(Kw("AXIS1.BNEG", 0, NV)), BOUT}});
+                 Group(0, "PosRateKeywordName", "AXIS1.BPOS", "PosRateKeywordUnitsIndex", true, POS_FLAGS) +
+                 Group(40, "NegRateKeywordName", "AXIS1.BNEG", "NegRateKeywordUnitsIndex", true, NEG_FLAGS) + Out(80),
+             0, {}, 0, {InAcceleration(Kw("AXIS1.BPOS", NV)), InAcceleration(Kw("AXIS1.BNEG", NV)), BOUT}});
     }
     // Lookup tables: the tuning flag marks the table's keywords, not the input's.
     for (const auto& [code, tag] : {std::pair<std::int16_t, const char*>{39, "LOOKUP"}, {119, "LOOKUP_INT"}}) {
@@ -914,7 +925,8 @@ INSTANTIATE_TEST_SUITE_P(EveryTag, BlockTagTableTest, ::testing::ValuesIn(block_
                                      ch = '_';
                                  }
                              }
-                             return name + (info.param.form == block_tag_table::XML ? "_Xml" : "_Text");
+                             return name + info.param.row.variant +
+                                    (info.param.form == block_tag_table::XML ? "_Xml" : "_Text");
                          });
 
 // The text form keeps a table length above 65535 (only the integer lookup
@@ -963,3 +975,101 @@ TEST_F(BlockTagModel, TextTablesAboveTheLimitAreRefusedByTheScan)
         }
     }
 }
+
+// In the XML form every flag a block's keyword groups name is required, as
+// every other parameter is: a block without one of them is left out, for
+// each tag the table keeps in that form, whatever reads it.
+TEST_F(BlockTagModel, XmlBlocksWithoutAFlagOfTheirGroupsAreLeftOut)
+{
+    std::size_t tried = 0;
+    for (const SCase& c : block_tag_table::Cases()) {
+        if (c.form != block_tag_table::XML || c.row.xml.p < 0) {
+            continue;
+        }
+        std::set<std::string> flags;
+        for (const block_tag_table::SParam& param : c.row.params) {
+            if (param.kind == block_tag_table::K::Flag && (param.forms & block_tag_table::XML) != 0 &&
+                param.name[0] != '=') {
+                flags.insert(param.name);
+            }
+        }
+        for (const std::string& flag : flags) {
+            SCOPED_TRACE(std::string(c.tag) + c.row.variant + " without " + flag);
+            SCase without = c;
+            std::erase_if(without.row.params,
+                          [&flag](const block_tag_table::SParam& param) { return param.name == flag; });
+            ASSERT_EQ(Read(without), 0) << LogText();
+            EXPECT_FALSE(Block(c.code).has_value());
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 200u);
+}
+
+// A text-form table without a length, or of length 0, still gets its table
+// keywords, over an empty range, and a size write resizes the table under
+// them.
+namespace block_tag_table {
+struct SEmptyTable
+{
+    std::int16_t code;
+    const char* tag;
+    std::vector<std::string> keywords;
+    const char* length;  // empty: no length line
+};
+class BlockTagEmptyTableTest : public BlockTagModel, public ::testing::WithParamInterface<SEmptyTable>
+{
+};
+}  // namespace block_tag_table
+using block_tag_table::BlockTagEmptyTableTest;
+using block_tag_table::SEmptyTable;
+
+TEST_P(BlockTagEmptyTableTest, ResizesOnASizeWrite)
+{
+    const SEmptyTable& table = GetParam();
+    block_tag_table::SRow row;
+    row.ports = "[1, 1]";
+    if (table.code == 119) {
+        row.params.push_back(block_tag_table::Pm("DataType", "3", block_tag_table::K::Pass, 0));
+        row.params.push_back(block_tag_table::Pm("isTableInteger", "1", block_tag_table::K::Pass, 0));
+    }
+    // An empty value is not written.
+    row.params.push_back(block_tag_table::Pm("TableLength", table.length, block_tag_table::K::Pass, 0));
+    row.params.push_back(block_tag_table::Pm("TableKeyword", "AXIS1.T", block_tag_table::K::Pass, 0));
+    ASSERT_EQ(Read({row, table.code, table.tag, block_tag_table::TEXT}), 0);
+    ASSERT_EQ(m_loader.BuildModel(m_loader.Image(), SLOT), 0) << LogText();
+    Drive().RegisterModelKeywords(Drive().Model(SLOT));
+    m_one.svc.Generate();
+
+    EXPECT_EQ(m_one.Value("AXIS1.T.SIZE"), "0");
+    for (const std::string& name : table.keywords) {
+        SCOPED_TRACE(name);
+        const CExpected<CCommand*> found = m_one.svc.list.FindCommand(name);
+        ASSERT_TRUE(found.HasValue()) << LogText();
+        std::uint16_t first = 0;
+        std::uint16_t last = 0;
+        ASSERT_EQ(found.Value()->GetIndexRange(first, last), 0);
+        EXPECT_GT(first, last);
+    }
+    EXPECT_EQ(m_one.Value("AXIS1.T.SIZE 5"), "");
+    EXPECT_EQ(m_one.Value("AXIS1.T.SIZE"), "5");
+    for (const std::string& name : table.keywords) {
+        SCOPED_TRACE(name);
+        std::uint16_t first = 99;
+        std::uint16_t last = 99;
+        ASSERT_EQ(m_one.svc.list.FindCommand(name).Value()->GetIndexRange(first, last), 0);
+        EXPECT_EQ(first, 0);
+        EXPECT_EQ(last, 4);
+        EXPECT_FALSE(m_one.Value(name + " 4").empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextForm, BlockTagEmptyTableTest,
+    ::testing::Values(SEmptyTable{39, "LOOKUP", {"AXIS1.T"}, "0"}, SEmptyTable{39, "LOOKUP", {"AXIS1.T"}, ""},
+                      SEmptyTable{119, "LOOKUP_INT", {"AXIS1.T"}, "0"}, SEmptyTable{119, "LOOKUP_INT", {"AXIS1.T"}, ""},
+                      SEmptyTable{135, "GAINTABLE", {"AXIS1.T.GAINS", "AXIS1.T.THRESH"}, "0"},
+                      SEmptyTable{135, "GAINTABLE", {"AXIS1.T.GAINS", "AXIS1.T.THRESH"}, ""}),
+    [](const ::testing::TestParamInfo<SEmptyTable>& info) {
+        return std::string(info.param.tag) + (info.param.length[0] == 0 ? "_NoLength" : "_Length0");
+    });

@@ -225,7 +225,8 @@ std::string LoopModelText(std::uint8_t axis)
     // The observer and the other axis signals the loops read.
     sub += XmlBlock(sid++, "Observer", "OBS", "[0, 1]",
                     {{"ObsOrder", "3"}, {"ObserverName", a + "OBS.KO"}, {"EnableKeyword", a + "OBS.ENABLE"},
-                     {"Enable", "0"}, {"BWKeyword", a + "OBS.BW"}, {"ObsBandwidth", "100"}});
+                     {"Enable", "0"}, {"BWKeyword", a + "OBS.BW"}, {"ObsBandwidth", "100"},
+                     {"isTuningParam", "0"}});
     const char* inputs[][2] = {{"PositionFeedback", "POSFB"},       {"VelocityCommand", "TCVEL"},
                                {"BodeTorque", "BODE_TORQUE"},        {"BodeVelocity", "BODE_VELOCITY"},
                                {"PositionTfOffset", "PL.TFFF_S64"},  {"FeedbackTfOffset", "PL_FB_TFOFFSET_S64"},

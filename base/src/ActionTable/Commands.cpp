@@ -509,6 +509,8 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
         }
         entry.command = command;
         entry.id = command->GetId();
+        // A failing request is recorded under the keyword's own instance.
+        entry.instance = command->GetInstance();
         entry.has_value = entry.mode == Tessaform::CPreparedKeywordRequest::MODE_WRITE;
     }
     task.SetCommandList(std::move(prepared));

@@ -23,7 +23,8 @@ std::string Gain(int sid, const std::string& ports, const std::string& tag = "GA
                        std::to_string(sid) + "\"><P Name=\"Tag\">" + tag + "</P><P Name=\"Ports\">" + ports +
                        "</P><InstanceData>";
     for (const char* name : {"SubSample", "Order", "K", "KeywordName", "UnitsCode", "isNV", "isRecordable", "isRO",
-                             "isUnlisted", "isInteger", "isTuningParam", "OutKeywordName", "OutKeywordUnitsIndex"}) {
+                             "isUnlisted", "isInteger", "isTuningParam", "OutKeywordName", "OutKeywordUnitsIndex",
+                             "isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger"}) {
         text += std::string("<P Name=\"") + name + "\">0</P>";
     }
     return text + "</InstanceData></Block>\n";

@@ -387,7 +387,8 @@ TEST_F(TfLoaderBuildTest, APackageWithALongLineLoads)
     std::string gain = "<Block BlockType=\"Reference\" Name=\"LongGain\" SID=\"2\"><P Name=\"Tag\">GAIN</P>"
                        "<P Name=\"Ports\">[0, 1]</P><InstanceData>";
     for (const char* name : {"SubSample", "Order", "K", "KeywordName", "UnitsCode", "isNV", "isRecordable", "isRO",
-                             "isUnlisted", "isInteger", "isTuningParam", "OutKeywordName", "OutKeywordUnitsIndex"}) {
+                             "isUnlisted", "isInteger", "isTuningParam", "OutKeywordName", "OutKeywordUnitsIndex",
+                             "isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "isOutInteger"}) {
         gain += std::string("<P Name=\"") + name + "\">0</P>";
     }
     gain += "</InstanceData></Block>";
@@ -432,13 +433,21 @@ TEST_F(TfLoaderBuildTest, AnOutputBlockWhoseKeywordNameSelectsNoAxisIsLeftOut)
         }
         return text + "</InstanceData></Block>\n";
     };
-    const auto command = [&block](int sid, const std::string& name, const std::string& keyword) {
-        return block(sid, name, "VL.CMD", "[1, 0]", {{"OutKeywordName", keyword}, {"OutKeywordUnitsIndex", "0"}});
+    // Every flag of a keyword group is given, as the XML form requires.
+    const std::vector<std::pair<std::string, std::string>> out_flags = {
+        {"isOutNV", "0"}, {"isOutRec", "0"}, {"isOutRO", "0"}, {"isOutUnlisted", "0"}, {"isOutInteger", "0"}};
+    const auto command = [&block, &out_flags](int sid, const std::string& name, const std::string& keyword) {
+        std::vector<std::pair<std::string, std::string>> instance = {{"OutKeywordName", keyword},
+                                                                     {"OutKeywordUnitsIndex", "0"}};
+        instance.insert(instance.end(), out_flags.begin(), out_flags.end());
+        return block(sid, name, "VL.CMD", "[1, 0]", instance);
     };
-    std::string gain = block(2, "Source", "GAIN", "[0, 1]", {});
-    gain.insert(gain.find("</InstanceData>"),
-                "<P Name=\"K\">1</P><P Name=\"KeywordName\">0</P><P Name=\"UnitsCode\">0</P>"
-                "<P Name=\"OutKeywordName\">0</P><P Name=\"OutKeywordUnitsIndex\">0</P>");
+    std::vector<std::pair<std::string, std::string>> gain_parameters = {
+        {"K", "1"},          {"KeywordName", "0"}, {"UnitsCode", "0"},     {"isNV", "0"},
+        {"isRecordable", "0"}, {"isRO", "0"},      {"isUnlisted", "0"},    {"isInteger", "0"},
+        {"isTuningParam", "0"}, {"OutKeywordName", "0"}, {"OutKeywordUnitsIndex", "0"}};
+    gain_parameters.insert(gain_parameters.end(), out_flags.begin(), out_flags.end());
+    const std::string gain = block(2, "Source", "GAIN", "[0, 1]", gain_parameters);
     const std::string text =
         "# block model package\nModel {\n  Version 10.4\n}\n__MWOPC_PACKAGE_BEGIN__ R2021b\n"
         "__MWOPC_PART_BEGIN__ /simulink/systems/system_root.xml\n<System>\n"

@@ -600,6 +600,11 @@ const TagRow* FindRow(std::int16_t code)
     return found == rows.end() ? nullptr : &found->second;
 }
 
+std::uint8_t DelayByte(std::int64_t delay, std::int32_t max_delay)
+{
+    return static_cast<std::uint8_t>(delay > max_delay ? std::int64_t{max_delay} - 1 : delay);
+}
+
 std::uint16_t GroupOffset(const TagRow& row, std::size_t g)
 {
     const auto& placed = GroupOffsets();
@@ -770,7 +775,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
                 BP_LOG_ERROR("\t\tDelay parameter (%d) cannot be greater than Max_Delay(%d)\n", static_cast<int>(whole),
                              max_delay);
                 BP_LOG_ERROR("\t\tDecreasing Delay to %d\n", max_delay - 1);
-                record.Parameters()[4] = static_cast<std::uint8_t>(max_delay - 1);
+                record.Parameters()[4] = DelayByte(whole, max_delay);
                 continue;
             }
         }
@@ -781,18 +786,8 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
             // is refused by the keyword scan.
             const auto length = static_cast<std::int32_t>(std::clamp<std::int64_t>(
                 whole, 0, code == 119 ? CParseBlockFilter::MAX_TABLE_LENGTH : std::numeric_limits<std::int32_t>::max()));
+            // The tables are made when the block ends (CompleteTextBlock).
             ModelImageBytes::WriteI32(Place(record, field), length);
-            if (context.model != nullptr && length <= CParseBlockFilter::MAX_TABLE_LENGTH) {
-                if (code == 39) {
-                    ModelImageBytes::WriteU32(record.Parameters() + 64,
-                                              context.model->AddTable(sizeof(double) * static_cast<std::size_t>(length)));
-                } else if (code == 135) {
-                    const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(length);
-                    ModelImageBytes::WriteU32(record.Parameters() + 40, context.model->AddTable(bytes));
-                    ModelImageBytes::WriteU32(record.Parameters() + 44, context.model->AddTable(bytes));
-                }
-                // LOOKUP_INT allocates when the block ends, with its final data type.
-            }
         }
     }
     if (!ApplyGroups(record, *row, item, value)) {
@@ -810,27 +805,46 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
 void CompleteTextBlock(ModelBlockRecord record, TextContext& context)
 {
     context.lookupTypeGiven = false;
-    if (record.Type() != 119 || context.model == nullptr) {
+    const std::int16_t code = record.Type();
+    if ((code != 39 && code != 119 && code != 135) || context.model == nullptr) {
         return;
     }
-    const std::int32_t length = std::max<std::int32_t>(ModelImageBytes::ReadI32(record.Parameters() + 20), 1);
-    std::size_t element = 0;
-    switch (ModelImageBytes::ReadI32(record.Parameters() + 68)) {
-    case 2:
-        element = 2;
-        break;
-    case 3:
-        element = 4;
-        break;
-    case 4:
-        element = 8;
-        break;
-    default:
-        element = 0;
-        break;
+    // Where the table handles sit and how long the table is.
+    const bool gains = code == 135;
+    const std::int32_t length = ModelImageBytes::ReadI32(record.Parameters() + (gains ? 28 : 20));
+    const std::size_t first_handle = gains ? 40 : 64;
+    // A table longer than the limit gets no storage: the keyword scan
+    // refuses it. A block completed once already keeps its tables.
+    if (length > CParseBlockFilter::MAX_TABLE_LENGTH ||
+        context.model->GetTable(ModelImageBytes::ReadU32(record.Parameters() + first_handle)) != nullptr) {
+        return;
     }
-    ModelImageBytes::WriteU32(record.Parameters() + 64,
-                              context.model->AddTable(element * static_cast<std::size_t>(length)));
+    std::size_t element = sizeof(double);
+    if (code == 119) {
+        // The integer table's elements are as wide as its final data type.
+        switch (ModelImageBytes::ReadI32(record.Parameters() + 68)) {
+        case 2:
+            element = 2;
+            break;
+        case 3:
+            element = 4;
+            break;
+        case 4:
+            element = 8;
+            break;
+        default:
+            element = 0;
+            break;
+        }
+    }
+    // A table without a length, or of length 0, still gets one element of
+    // storage, so that its keyword exists over an empty range and a later
+    // size write resizes it.
+    const std::size_t bytes = element * static_cast<std::size_t>(std::max<std::int32_t>(length, 1));
+    ModelImageBytes::WriteU32(record.Parameters() + first_handle, context.model->AddTable(bytes));
+    if (gains) {
+        ModelImageBytes::WriteU32(record.Parameters() + 44, context.model->AddTable(bytes));
+    }
 }
 
 namespace {
@@ -910,8 +924,9 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
             static constexpr std::uint8_t FLAG_TYPES[6] = {ParseType::FLAG_NV,       ParseType::FLAG_RECORDABLE,
                                                            ParseType::FLAG_READ_ONLY, ParseType::FLAG_UNLISTED,
                                                            ParseType::FLAG_INTEGER,  ParseType::FLAG_TUNING};
+            // Every flag the group names is required, as its name is.
             for (std::size_t f = 0; f < group.flags.size(); ++f) {
-                if (!group.flags[f].empty() && HasParameter(element, group.flags[f])) {
+                if (!group.flags[f].empty()) {
                     group_descriptors.push_back({group.flags[f], FLAG_TYPES[f], word, 0});
                 }
             }
@@ -922,13 +937,12 @@ EStatus ReadGenericXml(const tinyxml2::XMLElement& block, ModelBlockRecord recor
         }
     }
     if (!row.shared.words.empty()) {
+        // The tuning flag of the shared words is required too.
         std::array<std::uint8_t, 4> tuning{};
-        if (HasParameter(element, "isTuningParam")) {
-            AttributeDescriptors flag = {{"isTuningParam", ParseType::FLAG_TUNING, tuning.data(), 0}};
-            status = CParseBlock::ReadParameterElements(element, flag);
-            if (status != STATUS_SUCCESS) {
-                return status;
-            }
+        AttributeDescriptors flag = {{"isTuningParam", ParseType::FLAG_TUNING, tuning.data(), 0}};
+        status = CParseBlock::ReadParameterElements(element, flag);
+        if (status != STATUS_SUCCESS) {
+            return status;
         }
         SetSharedWords(record, row, ModelImageBytes::ReadU32(tuning.data()) != 0);
     }

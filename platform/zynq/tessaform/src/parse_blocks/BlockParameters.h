@@ -97,6 +97,10 @@ struct TagRow
 // The row of a type code, or null for a code without one.
 const TagRow* FindRow(std::int16_t code);
 
+// The delay a DELAY block keeps, one byte wide: a delay above the maximum
+// becomes the maximum less one; the whole value is compared, not its byte.
+std::uint8_t DelayByte(std::int64_t delay, std::int32_t max_delay);
+
 // Sets the record's three sizes from its row, with the sizes that follow from
 // the values read so far: DELAY's state by its maximum delay, OBS's
 // parameters by its order, a lookup table's parameters by the dimensions of
@@ -136,8 +140,10 @@ struct TextContext
 bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_view line, std::string_view item,
                    const MdlValue& value, bool quoted);
 
-// Completes a block when its last line was read: the integer lookup table
-// gets its table, sized by its final data type.
+// Completes a block when its last line was read: the lookup tables and the
+// gain table get their zeroed tables of the length read (the integer lookup
+// table's elements sized by its final data type); a missing or zero length
+// gives a table of one element.
 void CompleteTextBlock(ModelBlockRecord record, TextContext& context);
 
 // Reads a Reference block of the XML form into the record by its type code

@@ -1,6 +1,7 @@
 #include "CParseBlock.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -617,8 +618,10 @@ EStatus CParseBlock::ReadDelay()
     if (status != STATUS_SUCCESS) {
         return status;
     }
+    // The delay is read whole and kept as one byte.
+    std::array<std::uint8_t, 4> delay{};
     AttributeDescriptors descriptors = {{"MaxDelay", ParseType::I32, Parameter(8), 0},
-                                        {"Delay", ParseType::I32, Parameter(4), 0}};
+                                        {"Delay", ParseType::I32, delay.data(), 0}};
     AddOutputKeywordDescriptors(descriptors, Setup(0), OutputKeyword::AT_36);
     status = ReadParameters(descriptors);
     if (status == STATUS_SUCCESS) {
@@ -628,12 +631,9 @@ EStatus CParseBlock::ReadDelay()
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    const std::int32_t max_delay = ModelImageBytes::ReadI32(Parameter(8));
     SetRowSizes();
-    // The delay is checked as a byte: above the maximum it becomes one less.
-    if (static_cast<std::int32_t>(*Parameter(4)) > max_delay) {
-        *Parameter(4) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(max_delay) - 1u);
-    }
+    *Parameter(4) =
+        BlockParameters::DelayByte(ModelImageBytes::ReadI32(delay.data()), ModelImageBytes::ReadI32(Parameter(8)));
     return STATUS_SUCCESS;
 }
 
