@@ -1,6 +1,7 @@
 // Keywords whose value lives in one variable hand that variable to direct
 // readers (the recorder, block models), and DRV.HELP tags them [FastAccess].
-// Checked on a drive the offline host started (default model), over telnet.
+// Checked over telnet on a drive the offline host started (default model),
+// and on drives built in process from the descriptions of other models.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -12,6 +13,7 @@
 #include "CCommandList.h"
 #include "CDriveCore.h"
 #include "CHwInterface.h"
+#include "DescribedTelnetDrive.h"
 #include "OfflineKeywordSession.h"
 
 namespace {
@@ -67,7 +69,12 @@ std::set<std::string> KeywordsReadInPlace()
         "SD.BACKUP.NUMBYTES", "SD.BACKUP.CURRENTBYTES", "SD.BACKUP.STATUS", "SD.BACKUP.PROGRESS", "SD.BACKUP.STATE",
         "SD.LOADFW.STATUS", "SD.LOADFW.PROGRESS", "ECAT.SYNC0TIME", "ECAT.TXDONETIME", "ECAT.RXDONETIME",
         "ECAT.RXIRQTIME", "ECAT.POSLOOPTIME", "CANOPEN.LOOPBACK", "CANOPEN.TUNESTAGEUNITS", "FB#.P", "SFA#.CAP.COUNT",
-        "BRAKE#.STATE", "TF.USERBUFFER", "TF.MODEL#.BLOCK#.OUTPUT",
+        "BRAKE#.STATE", "TF.USERBUFFER", "TF.MODEL#.BLOCK#.OUTPUT", "DIO.STATES", "GANTRY.PL.ERR",
+        "GANTRY.PL.ERRFTHRESH", "GANTRY.PL.ERRWTHRESH",
+        // Safety card states.
+        "SAFE.STATE", "SIN#.STATE", "SINDUAL#.STATE",
+        "AXIS#.SAFE.FSOE.STATE", "AXIS#.SAFE.STATE", "AXIS#.SAFE.ERROR.ACTIVE", "AXIS#.SAFE.TEMPWARNING.ACTIVE",
+        "AXIS#.SAFE.FUNCTIONSTATUS",
         // Recorders.
         "REC.FEATURESEN", "REC.NUMPOINTS", "REC.RETRIEVEFRMT", "REC.RETRIEVEMODE", "REC.RETRIEVESIZE", "REC.STOPTYPE",
         "REC.TRIGPOS", "REC.TRIGSLOPE", "REC.TRIGTYPE", "REC.TRIGVAL", "AXIS#.INERTIA.FEATURESEN",
@@ -128,16 +135,12 @@ std::string KeywordPattern(const std::string& name)
     return std::regex_replace(name, instance, "$1#.");
 }
 
-TEST_F(FastAccessKeywordsTest, HelpAllTagsExactlyTheKeywordsReadInPlace)
+// Checks the tag of every keyword that a DRV.HELPALL listing shows against
+// the table; gives the number of keywords listed.
+std::size_t CheckFastAccessTags(const std::string& listing)
 {
-    // The highest role a bench reaches lists the most keywords; the keywords
-    // hidden until first use show themselves once read.
-    BecomeProduction();
-    for (const char* hidden : {"HW.PUSHBUTTON", "AXIS1.SENSORLESS.TRQEN", "AXIS1.MOTOR.HCTEMPTHRESH", "AXIS1.MOTOR.HCCONT"}) {
-        (void)Value(hidden);
-    }
-    const std::set<std::string> read_in_place = KeywordsReadInPlace();
-    std::istringstream help(Value("DRV.HELPALL /attributes /unlisted"));
+    static const std::set<std::string> read_in_place = KeywordsReadInPlace();
+    std::istringstream help(listing);
     const std::string head = "Help for: ";
     std::size_t keywords = 0;
     for (std::string line; std::getline(help, line);) {
@@ -149,7 +152,18 @@ TEST_F(FastAccessKeywordsTest, HelpAllTagsExactlyTheKeywordsReadInPlace)
         const bool fast = line.find(" [FastAccess]") != std::string::npos;
         EXPECT_EQ(fast, read_in_place.count(KeywordPattern(name)) == 1) << line;
     }
-    EXPECT_GT(keywords, 1000U);
+    return keywords;
+}
+
+TEST_F(FastAccessKeywordsTest, HelpAllTagsExactlyTheKeywordsReadInPlace)
+{
+    // The highest role a bench reaches lists the most keywords; the keywords
+    // hidden until first use show themselves once read.
+    BecomeProduction();
+    for (const char* hidden : {"HW.PUSHBUTTON", "AXIS1.SENSORLESS.TRQEN", "AXIS1.MOTOR.HCTEMPTHRESH", "AXIS1.MOTOR.HCCONT"}) {
+        (void)Value(hidden);
+    }
+    EXPECT_GT(CheckFastAccessTags(Value("DRV.HELPALL /attributes /unlisted")), 1000U);
 }
 
 // The nameless keyword 1729 has no help to show it: a direct reader gets
@@ -160,5 +174,28 @@ TEST_F(FastAccessKeywordsTest, MillisecondCounterKeywordHandsOverTheCounter)
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->GetFastAccessAddress(), &CHwInterface::m_1msTimer);
 }
+
+// Drives the program does not offer register more keywords: two axes,
+// CANopen, the safety options, the feedback bundle, a slice drive.
+class FastAccessDescribedDriveTest : public ::testing::Test,
+                                     protected DescribedTelnetDrive,
+                                     public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(FastAccessDescribedDriveTest, HelpAllTagsExactlyTheKeywordsReadInPlace)
+{
+    StartDescribed(GetParam());
+    LogInMaintainer();
+    for (const char* hidden : {"HW.PUSHBUTTON", "AXIS1.SENSORLESS.TRQEN", "AXIS2.SENSORLESS.TRQEN"}) {
+        (void)Ask(hidden);
+    }
+    EXPECT_GT(CheckFastAccessTags(Ask("DRV.HELPALL /attributes /unlisted")), 1000U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, FastAccessDescribedDriveTest,
+                         ::testing::Values("VRX7T-SPC-2V03D-A4FI-0000", "VRX7T-SPE-2V06S-A300-0000",
+                                           "VRX7T-SPE-2V06S-A400-0000", "VRX7T-SPE-2V06S-A2F0-0000",
+                                           "VRX7T-LDS-2V12S-A100-0000", "VRX7T-SPN-2V03D-A1F0-0000"));
 
 }  // namespace
