@@ -120,7 +120,8 @@ void CCore::RegisterCoreCommands()
     for (std::uint16_t i = 0; i < 4; ++i) {
         m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadOnlyCommand<std::uint32_t>>(
             static_cast<std::uint16_t>(ID_FIRMWARE_MAJOR + i), FIRMWARE_NAMES[i], 0, ATT_HIGH_NOLIST, 1,
-            std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&g_firmware_numbers[i])));
+            std::make_shared<CGetCmdDataReturnType<Core, std::uint32_t>>(
+                this, [i](Core*) { return g_firmware_numbers[i]; })));
     }
 
     auto* timestamps = MakeCommand<CInfoCommand<CDiagnostics>>(
@@ -134,7 +135,8 @@ void CCore::RegisterCoreCommands()
 
     m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<std::uint8_t>>(
         CCommandList::AUTOMATIC_ID, "PERF.L2CACHEMETRIC", m_l2_cache_metric, 0, ATT_HIGH_NOLIST | ATT_HIGH_MAINTAINER, 1,
-        std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_l2_cache_metric),
+        std::make_shared<CGetCmdDataReturnType<Core, std::uint8_t>>(
+            this, [](Core* core) { return core->m_l2_cache_metric; }),
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_l2_cache_metric),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1)));
 
@@ -142,7 +144,8 @@ void CCore::RegisterCoreCommands()
     auto* l1_cache_metric = MakeCommand<CReadWriteArrayCommand<std::uint8_t>>(
         CCommandList::AUTOMATIC_ID, "PERF.L1CACHEMETRIC", 1, std::uint8_t{0}, 0, L1_CACHE_METRIC_COUNT - 1,
         ATT_ENUM | ATT_NOLIST, ATT_HIGH_MAINTAINER, 1,
-        std::make_shared<CGetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
+        std::make_shared<CGetCmdArrayDataReturnType<Core, std::uint8_t>>(
+            this, [](Core* core, std::uint16_t index) { return core->m_l1_cache_metric_events[index]; }),
         std::make_shared<CSetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255), [L1_DEFAULTS](std::uint16_t index) {
             return index < L1_CACHE_METRIC_COUNT ? L1_DEFAULTS[index] : std::uint8_t{0};
@@ -152,7 +155,8 @@ void CCore::RegisterCoreCommands()
 
     m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<bool>>(
         CCommandList::AUTOMATIC_ID, "PERF.ENABLEL1CACHEMETRIC", false, 0, ATT_HIGH_NOLIST | ATT_HIGH_MAINTAINER, 1,
-        std::make_shared<CGetCmdDataDirect<bool>>(&m_timing->l1_monitor_enabled),
+        std::make_shared<CGetCmdDataReturnType<Core, bool>>(
+            this, [](Core* core) { return core->m_timing->l1_monitor_enabled; }),
         std::make_shared<CSetCmdDataDirect<bool>>(&m_timing->l1_monitor_enabled),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
 
@@ -199,7 +203,8 @@ void CCore::RegisterCpuAndFaultActionCommands()
     // Stored and kept with the NV keywords; nothing reacts to it.
     m_command_handler.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<std::uint8_t>>(
         ID_FAULT_3008_ACTION, "DRV.FAULT3008.ACTION", std::uint8_t{0}, ATT_NV, 0, 1,
-        std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_fault_3008_action),
+        std::make_shared<CGetCmdDataReturnType<CCore, std::uint8_t>>(
+            this, [](CCore* core) { return core->m_fault_3008_action; }),
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_fault_3008_action),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1)));
 }

@@ -258,11 +258,24 @@ TEST(TessaformLoadingTest, LinkingBindsTheModelInputsToTheDrive)
                                     AxisModelSignals::ACCELERATION_RESET}) {
         EXPECT_TRUE(inside_loops(first.signals[reset])) << reset;
     }
+    // A state the model writes into a reset cell is what its keyword reads.
     const CCommandList& list = core.GetCommandList();
-    EXPECT_EQ(first.signals[AxisModelSignals::VELOCITY_INTEGRATOR_RESET],
-              list.FindCommand("AXIS1.VL.INTEGRATORRESETSTATE").Value()->GetFastAccessAddress());
-    EXPECT_EQ(first.signals[AxisModelSignals::POSITION_INTEGRATOR_RESET],
-              list.FindCommand("AXIS1.PL.INTEGRATORRESETSTATE").Value()->GetFastAccessAddress());
+    const struct
+    {
+        std::size_t reset;
+        const char* keyword;
+        double state;
+    } shown[] = {{AxisModelSignals::VELOCITY_INTEGRATOR_RESET, "AXIS1.VL.INTEGRATORRESETSTATE", 1.5},
+                 {AxisModelSignals::POSITION_INTEGRATOR_RESET, "AXIS1.PL.INTEGRATORRESETSTATE", -2.25}};
+    for (const auto& cell : shown) {
+        SCOPED_TRACE(cell.keyword);
+        std::memcpy(first.signals[cell.reset], &cell.state, sizeof cell.state);
+        std::uint64_t raw = 0;
+        ASSERT_EQ(list.FindCommand(cell.keyword).Value()->GetRawValue(raw), STATUS_SUCCESS);
+        double read = 0.0;
+        std::memcpy(&read, &raw, sizeof read);
+        EXPECT_EQ(read, cell.state);
+    }
     EXPECT_NE(first.observerType, second.observerType);
 }
 

@@ -318,7 +318,7 @@ void CAxis::RegisterStateCommands(CCommandList& list)
     });
     Register(list, new CReadWriteCommand<HardwareEnableMode>(
                        829, "AXIS#.HWEN.MODE", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
-                       std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_hw_enable_mode),
+                       AxisCommandsGetter<std::uint8_t>(this, [](A* a) { return a->m_hw_enable_mode; }),
                        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_hw_enable_mode),
                        Limits<std::uint8_t>(0, 1)));
     Register(list, new CReadOnlyCommand<bool>(830, "AXIS#.HWEN.STATE", n, 0, 0, 0, FieldbusDataType::Integer,
@@ -410,7 +410,7 @@ void CAxis::RegisterCurrentAndFieldbusCommands(CCommandList& list)
         std::int32_t* phase = phase_u ? &m_phase_u_command : &m_phase_v_command;
         auto* command = new CReadWriteScaledCommand<std::int32_t, std::int32_t>(
             phase_u ? 94 : 95, phase_u ? "AXIS#.IL.IUCMDU" : "AXIS#.IL.IVCMDU", n, 0, ATT_FLOAT, 0, FieldbusDataType::Real,
-            std::make_shared<CGetCmdDataDirect<std::int32_t>>(phase),
+            AxisCommandsGetter<std::int32_t>(this, [phase](A*) { return *phase; }),
             std::make_shared<CSetCmdDataDirect<std::int32_t>>(phase), current, current_limits);
         command->SetUnits(AXIS_COMMANDS_UNITS_AMPS);
         command->SetInUseCallback([this] { return CheckTorqueCurrentMode() == STATUS_SUCCESS; });
@@ -624,7 +624,7 @@ void CAxis::RegisterUnitCommands(CCommandList& list)
     for (std::size_t i = 0; i < GUI_PARAMETER_COUNT; ++i) {
         Register(list, new CReadWriteCommand<std::int32_t>(
                            static_cast<std::uint16_t>(522 + i), GUI_NAMES[i], n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
-                           std::make_shared<CGetCmdDataDirect<std::int32_t>>(&m_gui_parameters[i]),
+                           AxisCommandsGetter<std::int32_t>(this, [i](A* a) { return a->m_gui_parameters[i]; }),
                            std::make_shared<CSetCmdDataDirect<std::int32_t>>(&m_gui_parameters[i]),
                            Limits<std::int32_t>(INT32_MIN, INT32_MAX)));
     }
@@ -646,7 +646,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
     (void)SetDbiLimit(GetDriveDefaultCurrent());
     auto* dbilimit = new CReadWriteCommand<std::uint32_t>(
         1295, "AXIS#.DBILIMIT", n, GetDriveDefaultCurrent(), ATT_NV | ATT_AUTOSET | ATT_FLOAT, 0, FieldbusDataType::Real, false,
-        std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_dbi_limit),
+        AxisCommandsGetter<std::uint32_t>(this, [](A* a) { return a->m_dbi_limit; }),
         AxisCommandsSetter<std::uint32_t>(this, [](A* a, std::uint32_t value) { return a->SetDbiLimit(value); }),
         std::make_shared<CCommandLimitsMinMaxCallback<A, std::uint32_t>>(
             this, [](A*) { return std::uint32_t{0}; }, [](A* a) { return a->GetDbiLimitCeiling(); }));
@@ -673,12 +673,12 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
                        AxisCommandsGetter<std::uint16_t>(this, [](A* a) { return a->m_enable.disable_sources_mask; })));
     auto* timeout = new CReadWriteCommand<std::uint32_t>(
         ID_DISABLE_TIMEOUT, "AXIS#.DISTO", n, 1000, ATT_NV, 0, FieldbusDataType::Integer, true,
-        std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_u32_emrg_time_limit),
+        AxisCommandsGetter<std::uint32_t>(this, [](A* a) { return a->m_u32_emrg_time_limit; }),
         std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&m_u32_emrg_time_limit), Limits<std::uint32_t>(1, 120000));
     timeout->SetUnits(AXIS_COMMANDS_UNITS_MS);
     Register(list, timeout);
     Register(list, new CReadWriteCommand<std::uint8_t>(1305, "AXIS#.ENDEFAULT", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
-                                                       std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&m_enable_default),
+                                                       AxisCommandsGetter<std::uint8_t>(this, [](A* a) { return a->m_enable_default; }),
                                                        std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_enable_default),
                                                        Limits<std::uint8_t>(0, 1)));
     auto* icont = new CReadOnlyCommand<std::int32_t>(
@@ -753,7 +753,7 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
         auto* standstill_velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
             listed ? 1304 : 1303, listed ? "AXIS#.ZEROV" : "AXIS#.DISVTHRESH", n, CVelFeedbackGenerator::VELOCITY_ZERO,
             (listed ? ATT_NV : 0) | ATT_FLOAT, listed ? 0 : AXIS_COMMANDS_HIGH_NOLIST, FieldbusDataType::Velocity,
-            std::make_shared<CGetCmdDataDirect<std::int32_t>>(generator.GetZeroVelocityAddress()),
+            AxisCommandsGetter<std::int32_t>(this, [threshold = generator.GetZeroVelocityAddress()](A*) { return *threshold; }),
             std::make_shared<CSetCmdDataDirect<std::int32_t>>(generator.GetZeroVelocityAddress()), m_velocity_converter,
             limits.GetNonNegativeVelocityLimits());
         standstill_velocity->SetUnits(velocity_label);
@@ -771,14 +771,14 @@ void CAxis::RegisterDisableCommands(CCommandList& list)
     CMotionTask& tasks = m_motion->GetMotionTask();
     auto* settle_position = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
         670, "AXIS#.SETTLE.P", n, 0x80000000LL, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Position,
-        std::make_shared<CGetCmdDataDirect<std::int64_t>>(&tasks.SettlePosition()),
+        AxisCommandsGetter<std::int64_t>(this, [](A* a) { return a->m_motion->GetMotionTask().SettlePosition(); }),
         std::make_shared<CSetCmdDataDirect<std::int64_t>>(&tasks.SettlePosition()), m_position_converter,
         limits.GetNonNegativePositionLimits());
     settle_position->SetUnits(position_label);
     Register(list, settle_position);
     auto* settle_velocity = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
         671, "AXIS#.SETTLE.V", n, 1073741, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::TaskVelocity,
-        std::make_shared<CGetCmdDataDirect<std::int32_t>>(&tasks.SettleVelocity()),
+        AxisCommandsGetter<std::int32_t>(this, [](A* a) { return a->m_motion->GetMotionTask().SettleVelocity(); }),
         std::make_shared<CSetCmdDataDirect<std::int32_t>>(&tasks.SettleVelocity()),
         std::make_shared<CConvertCommandDataUnitsReturnsEStatus<std::int64_t, std::int32_t>>(
             &m_units, &SettleVelocityToInternal, &SettleVelocityToUser),
@@ -897,7 +897,7 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
         Register(list, stop);
     }
     position_keyword(809, "AXIS#.PL.OFFSET", 0, ATT_NV,
-                     std::make_shared<CGetCmdDataDirect<std::int64_t>>(&m_position.user_offset),
+                     AxisCommandsGetter<std::int64_t>(this, [](A* a) { return a->m_position.user_offset; }),
                      AxisCommandsSetter<std::int64_t>(this,
                                           [](A* a, std::int64_t offset) -> EStatus {
                                               if (a->IsEnabled()) {
@@ -912,12 +912,12 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                      limits.GetPositionLimits());
     auto* home_offset = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
         549, "AXIS#.HOME.OFFSET", n, ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Position,
-        std::make_shared<CGetCmdDataDirect<std::int64_t>>(&m_position.home_offset), m_position_converter);
+        AxisCommandsGetter<std::int64_t>(this, [](A* a) { return a->m_position.home_offset; }), m_position_converter);
     home_offset->SetUnits(position_label);
     Register(list, home_offset);
     Register(list, new HomeUserOffsetCommand(this, m_position_converter, position_label));
     position_keyword(551, "AXIS#.HOME.OFFSETUSERLIMIT", SAxisPosition::HOMING_OFFSET_LIMIT, ATT_NV,
-                     std::make_shared<CGetCmdDataDirect<std::int64_t>>(&m_position.homing_offset_limit),
+                     AxisCommandsGetter<std::int64_t>(this, [](A* a) { return a->m_position.homing_offset_limit; }),
                      AxisCommandsStore<std::int64_t>(this,
                                          [](A* a, std::int64_t bound) {
                                              SAxisPosition& p = a->m_position;

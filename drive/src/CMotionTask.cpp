@@ -961,7 +961,7 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
 
     auto* position = new CReadWriteScaledCommand<std::int64_t, std::int64_t>(
         663, "AXIS#.FBUS.P", n, 0, ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Position,
-        std::make_shared<CGetCmdDataDirect<std::int64_t>>(&task->position),
+        Getter<std::int64_t>(this, [](CMotionTask* m) { return m->m_tasks[FieldbusTaskNumber].position; }),
         std::make_shared<CSetCmdDataDirect<std::int64_t>>(&task->position), CConvert::GetPositionConverter(axis),
         limits.GetPositionLimits());
     position->SetUnits(units.GetLabel(CUnits::LABEL_POSITION));
@@ -982,7 +982,8 @@ void CMotionTask::RegisterFieldbusCommands(CCommandList& list, CAxisCommandData&
         std::uint32_t* rate = deceleration ? &task->deceleration : &task->acceleration;
         auto* command = new CReadWriteScaledCommand<std::uint64_t, std::uint32_t>(
             deceleration ? 666 : 665, deceleration ? "AXIS#.FBUS.DEC" : "AXIS#.FBUS.ACC", n, INITIAL_RATE,
-            ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Acceleration, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(rate),
+            ATT_NV | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::Acceleration,
+            Getter<std::uint32_t>(this, [rate](CMotionTask*) { return *rate; }),
             std::make_shared<CSetCmdDataDirect<std::uint32_t>>(rate), CConvert::GetAccelerationConverter(axis),
             limits.GetAccelerationLimits());
         command->SetUnits(units.GetLabel(CUnits::LABEL_ACCELERATION));

@@ -53,10 +53,12 @@ void CControlLoops::RegisterCommands(CCommandList& list)
     const std::uint16_t n = m_axis_id;
     list.RegisterCommand(new CReadOnlyCommand<double>(
         CCommandList::AUTOMATIC_ID, "AXIS#.VL.INTEGRATORRESETSTATE", n, 0, 0, CONTROL_LOOPS_HIGH_NOLIST, FieldbusDataType::Real,
-        std::make_shared<CGetCmdDataDirect<double>>(&m_velocity_integrator_reset)));
+        std::make_shared<CGetCmdDataReturnType<CControlLoops, double>>(
+            this, [](CControlLoops* loops) { return loops->m_velocity_integrator_reset; })));
     list.RegisterCommand(new CReadOnlyCommand<double>(
         CCommandList::AUTOMATIC_ID, "AXIS#.PL.INTEGRATORRESETSTATE", n, 0, 0, CONTROL_LOOPS_HIGH_NOLIST, FieldbusDataType::Real,
-        std::make_shared<CGetCmdDataDirect<double>>(&m_position_integrator_reset)));
+        std::make_shared<CGetCmdDataReturnType<CControlLoops, double>>(
+            this, [](CControlLoops* loops) { return loops->m_position_integrator_reset; })));
     // Read and written directly, but without a fast-access address: a block
     // model cannot bind it as an input.
     auto* ki_mode = new CReadWriteCommand<std::uint8_t>(
