@@ -8,7 +8,6 @@
 namespace {
 constexpr const char* ANALOG_INPUT_DEBUG_CLASS = "CAnalogInput";
 constexpr double COUNTS_PER_MILLIVOLT = CAnalogInput::COUNTS_PER_10_VOLTS / 10000.0;
-constexpr double FRACTION_SCALE = 32768.0;  // 15 fraction bits
 }  // namespace
 
 CAnalogInput::CAnalogInput(std::uint8_t number, std::unique_ptr<CFpgaAnalogIO> fpga)
@@ -68,7 +67,9 @@ void CAnalogInput::SetCalibration(double gain, double offset)
     if (gain == 0.0) {
         return;  // a zero gain has no inverse: the factory calibration stays
     }
-    m_fpga_calibration_gain = static_cast<std::int32_t>(std::lround(FRACTION_SCALE / gain));
+    // Both values carry m_calibration_shift fraction bits.
+    const double fraction_scale = std::ldexp(1.0, m_calibration_shift);
+    m_fpga_calibration_gain = static_cast<std::int32_t>(std::lround(fraction_scale / gain));
     m_fpga_calibration_offset =
-        static_cast<std::int32_t>(std::lround(-offset / gain * COUNTS_PER_MILLIVOLT * FRACTION_SCALE));
+        static_cast<std::int32_t>(std::lround(-offset / gain * COUNTS_PER_MILLIVOLT * fraction_scale));
 }

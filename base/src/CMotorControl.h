@@ -19,6 +19,8 @@ public:
 
     // Internal velocity per thousandth of an rpm (2^32 / 960000000).
     static constexpr double VELOCITY_PER_MILLI_RPM = 4.473924266666667;
+    // The base strategy's maximum velocity, 0x8000000 (30000 rpm); also the
+    // bound of the velocity limits.
     static constexpr std::int32_t MAXIMUM_VELOCITY = 0x8000000;
 
     CMotorControl(std::uint16_t axis_id, CMotorParameters& motor);

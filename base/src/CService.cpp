@@ -126,7 +126,8 @@ void CService::CommandContext::SetLine(std::string_view text)
 }
 
 CService::CService()
-    : m_thread_monitor(STANDARD_TIMEOUT_MS, MONITOR_ACTION_FAULT, SERVICE_MONITOR_ID,
+    // A keyword without an extended time-out has 5000 ms.
+    : m_thread_monitor(5000, MONITOR_ACTION_FAULT, SERVICE_MONITOR_ID,
                        [this](std::uint8_t action, std::uint16_t instance, std::uint16_t keyword_id) {
                            OnThreadMonitor(action, CId(instance), keyword_id);
                        }),
@@ -234,8 +235,8 @@ void CService::ExecuteLine(CMessageServiceObject* message, std::uint32_t multipl
     if (status == STATUS_SUCCESS) {
         CCommand* command = context.command;
         const std::uint8_t extended = command->GetExtendedTimeout();
-        m_thread_monitor.Start(multiplier * (extended != 0 ? extended * 1000U : STANDARD_TIMEOUT_MS),
-                               command->GetInstance(), command->GetId());
+        const std::uint32_t timeout = extended != 0 ? extended * 1000U : m_thread_monitor.GetStandardTimeout();
+        m_thread_monitor.Start(multiplier * timeout, command->GetInstance(), command->GetId());
         m_timeout.instance = command->GetInstance();
         m_timeout.id = command->GetId();
         status = CheckAccessAndDispatch(request, message->m_length, context);

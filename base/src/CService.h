@@ -35,7 +35,6 @@ public:
 
     // Keyword names longer than this are never found.
     static constexpr std::size_t MAX_NAME_LENGTH = 64;
-    static constexpr std::uint32_t STANDARD_TIMEOUT_MS = 5000;
     static constexpr std::uint32_t MONITOR_IDLE = 0xFFFF;
     static constexpr std::size_t CONFLICT_TEMPLATE_COUNT = 20;
     // The conflict template "{1} not set to feedback mode".

@@ -455,7 +455,7 @@ TEST_F(SafeMotionKeywordsTest, MonitorWordKeepsTheUsersFieldsAndSendsTheDerivedW
 {
     SafeKwRecordingCard& card = Card();
     std::uint16_t* word = card.GetDataMonitorWord(1);
-    EXPECT_EQ(*word, CSafeMonitorSourceParameter::WORD_AT_START);
+    EXPECT_EQ(*word, 0x1100);
     CSafeMonitorSourceParameter source(card, "SAFE.MONITOR1.SOURCE", 7, word, CSafeMonitorSourceParameter::FIELD_SOURCE);
     CSafeMonitorSourceParameter axis(card, "SAFE.MONITOR1.AXIS", 7, word, CSafeMonitorSourceParameter::FIELD_AXIS);
     CSafeMonitorSourceParameter instance(card, "SAFE.MONITOR1.INSTANCE", 7, word,
@@ -502,7 +502,7 @@ TEST_F(SafeMotionKeywordsTest, MonitorWordKeepsTheUsersFieldsAndSendsTheDerivedW
     EXPECT_EQ(value, 1U);
 
     // The second monitor has its own word.
-    EXPECT_EQ(*card.GetDataMonitorWord(2), CSafeMonitorSourceParameter::WORD_AT_START);
+    EXPECT_EQ(*card.GetDataMonitorWord(2), 0x1100);
 }
 
 TEST_F(SafeMotionKeywordsTest, ModuleWordInstanceFollowsTheSource)

@@ -282,10 +282,6 @@ public:
     // AXIS#.PL.KFB reads its ratio; the axis manager hands them over once the
     // model's keywords exist. Both stay valid for the life of the drive.
     void SetFeedbackScaleValues(const std::int64_t* numerator, const std::int64_t* denominator);
-    // The (id, instance) of every keyword of the axis's own steps, in order.
-    const std::vector<std::uint16_t>& GetOwnKeywordIds() const { return m_own_keyword_ids; }
-    // How many of them were registered as NV parameters.
-    std::size_t GetOwnNvKeywordCount() const { return m_own_nv_count; }
     // "AXIS#.DBILIMIT" is read-only and not saved while the axis sets it
     // automatically (AUTOSET on, DISAUTOSET element 28 clear), writable and
     // saved once the user takes it over.
@@ -786,12 +782,10 @@ private:
     std::shared_ptr<CConvertCommandData> m_position_converter;
     std::shared_ptr<CConvertCommandData> m_velocity_converter;
     std::shared_ptr<CConvertCommandData> m_acceleration_converter;
-    std::vector<std::uint16_t> m_own_keyword_ids;
     CCommand* m_pl_cmd_command = nullptr;
     CCommand* m_dbilimit_command = nullptr;
     char m_name[NAME_LENGTH + 1] = {};
     char m_default_name[NAME_LENGTH + 1] = {};
-    std::size_t m_own_nv_count = 0;
     std::uint8_t m_hw_enable_mode = 0;
     std::uint8_t m_hw_enable_state = 1;
     std::uint8_t m_enable_default = 0;

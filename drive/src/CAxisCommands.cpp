@@ -126,10 +126,6 @@ std::uint8_t FaultActionReaction(std::uint8_t action)
 
 void CAxis::Register(CCommandList& list, CCommand* command)
 {
-    m_own_keyword_ids.push_back(command->GetId());
-    if (command->IsNvCandidate()) {
-        ++m_own_nv_count;
-    }
     list.RegisterCommand(command);
 }
 
@@ -144,8 +140,6 @@ void CAxis::RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks)
     // The unit-dependent ranges (the control loops' analog velocity-scale
     // range among them) before the keywords that check against them.
     UpdateUnitScales();
-    m_own_keyword_ids.clear();
-    m_own_nv_count = 0;
     // 2. to 9. The parts.
     m_required_parameters.SetCommandList(&list);
     m_control.RegisterCommands(list, m_units);

@@ -538,7 +538,7 @@ void CAxisManager::RegisterGantryCommands(CCommandList& list)
         command->SetUnits(position_label);
         list.RegisterCommand(command);
     };
-    threshold(ID_GANTRY_ERR_FAULT_THRESHOLD, "GANTRY.PL.ERRFTHRESH", &m_gantry_fault_threshold, GANTRY_FAULT_THRESHOLD);
+    threshold(ID_GANTRY_ERR_FAULT_THRESHOLD, "GANTRY.PL.ERRFTHRESH", &m_gantry_fault_threshold, m_default_fault_threshold);
     // Kept as four times the keyword value.
     auto* time = new CReadWriteCommand<std::uint16_t>(
         ID_GANTRY_ERR_TIME_THRESHOLD, "GANTRY.PL.ERRTTHRESH", 1, 1000, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real,
@@ -555,7 +555,7 @@ void CAxisManager::RegisterGantryCommands(CCommandList& list)
     time->SetUnits(" [s]");
     list.RegisterCommand(time);
     threshold(ID_GANTRY_ERR_WARNING_THRESHOLD, "GANTRY.PL.ERRWTHRESH", &m_gantry_warning_threshold,
-              GANTRY_WARNING_THRESHOLD);
+              m_default_warning_threshold);
 }
 
 EStatus CAxisManager::DisableAxis(std::uint16_t source, CId axis)

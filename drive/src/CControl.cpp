@@ -439,7 +439,8 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
         740, "AXIS#.VL.LMJR", n, 0, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Real, true, Cell(&m_load_inertia_ratio),
         ControlStore(&m_load_inertia_ratio), Limits<std::uint32_t>(0, LOAD_INERTIA_RATIO_MAXIMUM)));
     auto* limit_positive = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        738, "AXIS#.VL.LIMITP", n, VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity, Cell(&m_velocity_limit_positive),
+        738, "AXIS#.VL.LIMITP", n, CMotorControl::MAXIMUM_VELOCITY, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
+        Cell(&m_velocity_limit_positive),
         Setter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitPositive(v); }), velocity,
         Callback<std::int32_t>(
             this, [](CControl*) { return std::int32_t{0}; }, [](CControl* c) { return c->GetVelocityLimitMaximum(); }));
@@ -447,7 +448,7 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
     m_vl_limitp_command = limit_positive;
     list.RegisterCommand(limit_positive);
     auto* limit_negative = new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
-        739, "AXIS#.VL.LIMITN", n, -VELOCITY_LIMIT, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
+        739, "AXIS#.VL.LIMITN", n, -CMotorControl::MAXIMUM_VELOCITY, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
         Cell(&m_velocity_limit_negative),
         Setter<std::int32_t>(this, [](CControl* c, std::int32_t v) { return c->SetVelocityLimitNegative(v); }), velocity,
         Callback<std::int32_t>(
@@ -735,7 +736,7 @@ void CControl::SetVelocityThreshold(std::int32_t velocity)
 
 std::int32_t CControl::GetVelocityLimitMaximum() const
 {
-    return m_motor_control != nullptr ? m_motor_control->GetMaximumVelocity() : VELOCITY_LIMIT;
+    return m_motor_control != nullptr ? m_motor_control->GetMaximumVelocity() : CMotorControl::MAXIMUM_VELOCITY;
 }
 
 bool CControl::LimitsVelocityCommand(std::int32_t& velocity) const
@@ -756,8 +757,8 @@ EStatus CControl::SetVelocityLimitPositive(std::int32_t velocity)
     } else {
         m_warning_bits &= ~WARNING_VELOCITY_LIMIT_REDUCED;
     }
-    if (velocity > VELOCITY_LIMIT) {
-        m_velocity_limit_positive = VELOCITY_LIMIT;
+    if (velocity > CMotorControl::MAXIMUM_VELOCITY) {
+        m_velocity_limit_positive = CMotorControl::MAXIMUM_VELOCITY;
         status = CmdStatus::AboveMaximum;
     } else if (velocity < 0) {
         m_velocity_limit_positive = 0;
@@ -781,8 +782,8 @@ EStatus CControl::SetVelocityLimitNegative(std::int32_t velocity)
     } else {
         m_warning_bits &= ~WARNING_VELOCITY_LIMIT_REDUCED;
     }
-    if (velocity < -VELOCITY_LIMIT) {
-        m_velocity_limit_negative = -VELOCITY_LIMIT;
+    if (velocity < -CMotorControl::MAXIMUM_VELOCITY) {
+        m_velocity_limit_negative = -CMotorControl::MAXIMUM_VELOCITY;
         status = CmdStatus::BelowMinimum;
     } else if (velocity > 0) {
         m_velocity_limit_negative = 0;

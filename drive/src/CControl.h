@@ -18,6 +18,7 @@
 #include "CCommandState.h"
 #include "CControlLoops.h"
 #include "CCurrentRegulator.h"
+#include "CMotorControl.h"
 #include "CVelFeedbackGenerator.h"
 #include "EStatus.h"
 
@@ -43,8 +44,6 @@ public:
     static constexpr std::uint32_t WARNING_VELOCITY_LIMIT_REDUCED = 0x200;
     static constexpr std::uint32_t WARNING_FIELDBUS_VELOCITY_BELOW = 0x800;
     static constexpr std::uint32_t WARNING_FIELDBUS_VELOCITY_ABOVE = 0x1000;
-    // 0x8000000 is 30000 rpm.
-    static constexpr std::int32_t VELOCITY_LIMIT = 0x8000000;
 
     // What the axis hands the loops to notify it (its notification record).
     struct SNotification
@@ -333,8 +332,8 @@ private:
     const std::vector<CAnalogInput*>* m_analog_inputs = nullptr;
     CCommand* m_il_cmdu_command = nullptr;
     // 3. Limits.
-    std::int32_t m_velocity_limit_positive = VELOCITY_LIMIT;
-    std::int32_t m_velocity_limit_negative = -VELOCITY_LIMIT;
+    std::int32_t m_velocity_limit_positive = CMotorControl::MAXIMUM_VELOCITY;
+    std::int32_t m_velocity_limit_negative = -CMotorControl::MAXIMUM_VELOCITY;
     std::int64_t m_s64_positionMinimum = 0;
     std::int64_t m_s64_positionMaximum = 0;
     std::int64_t m_analog_velocity_scale_minimum = 0;

@@ -82,7 +82,6 @@ public:
     }
     std::int64_t GetPosition() const { return m_position; }
     std::int64_t GetTarget() const { return m_target; }
-    std::uint8_t GetResynchroniseFlag() const { return m_reset; }
     // The master's position change for the next step (consumed by it).
     void SetInputIncrement(std::int32_t increment) { m_input_increment = increment; }
     std::uint16_t& InputCount() { return m_in; }

@@ -215,12 +215,7 @@ EStatus CHoming::ArmIndexCapture()
         if (m_adapter == nullptr) {
             return CmdStatus::UnknownFault;
         }
-        const EStatus status = m_adapter->SetCaptureArmed(true);
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
-        m_capture_armed = 1;
-        return STATUS_SUCCESS;
+        return m_adapter->SetCaptureArmed(true);
     }
     if (m_capture == nullptr) {
         // No capture channel handed over: the index can never be captured.
@@ -247,9 +242,6 @@ EStatus CHoming::ArmIndexCapture()
     if (status == STATUS_SUCCESS) {
         status = channel.SetArm(true);
     }
-    if (status == STATUS_SUCCESS) {
-        m_capture_armed = 1;
-    }
     return status;
 }
 
@@ -261,7 +253,6 @@ void CHoming::DisarmIndexCapture()
     if (m_use_adapter != 0 && m_adapter != nullptr) {
         (void)m_adapter->DisarmHomingCapture();
     }
-    m_capture_armed = 0;
 }
 
 EStatus CHoming::StopHoming()

@@ -95,7 +95,6 @@ public:
     std::uint16_t GetAxisId() const { return m_axis_id; }
     // The capture channel reserved for this axis (set by the drive core).
     void SetCaptureChannel(CCaptureChannel* channel) { m_capture = channel; }
-    std::uint8_t IsCaptureArmed() const { return m_capture_armed; }
     // The own parameter block of another axis (set by the axis manager);
     // a mode-19 start checks its homing source axis's mode with it.
     using BlockLookup = std::function<SParameters*(std::uint16_t axis)>;
@@ -233,7 +232,6 @@ private:
     SParameters m_own;
     SParameters* m_active = &m_own;
     CCaptureChannel* m_capture = nullptr;
-    std::uint8_t m_capture_armed = 0;
     std::uint16_t m_previous_capture = 0;
     std::uint32_t m_warning_word = 0;
     std::uint8_t m_max_distance_armed = 0;

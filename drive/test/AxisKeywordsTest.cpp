@@ -1,5 +1,5 @@
 // The axis's own keywords on axes built without a started drive (a one-axis
-// drive without position indexer and fieldbus): the keyword count and NV set,
+// drive without position indexer and fieldbus): the NV set,
 // the service current command, the user home offset, the motion-protection
 // keywords, the warnings flag and the lists the fault and warning handlers
 // print from the entries they hold.
@@ -58,8 +58,24 @@ protected:
 
 TEST_F(AxisKeywordsTest, OwnStepRegistersItsKeywordsAndNvSetOnAxisOne)
 {
-    EXPECT_EQ(Axis().GetOwnKeywordIds().size(), 118u);
-    EXPECT_EQ(Axis().GetOwnNvKeywordCount(), 50u);
+    // The axis's NV keywords; HOME.AXISSOURCE is left out on this drive and
+    // DBILIMIT's NV follows AUTOSET.
+    for (const char* name :
+         {"AXIS#.HWEN.MODE", "AXIS#.HOME.IPEAK", "AXIS#.HOME.AUTOMOVE", "AXIS#.UNIT.ACCLINEAR",
+          "AXIS#.UNIT.ACCROTARY", "AXIS#.UNIT.VLINEAR", "AXIS#.UNIT.VROTARY", "AXIS#.UNIT.PLINEAR",
+          "AXIS#.UNIT.PROTARY", "AXIS#.UNIT.PIN", "AXIS#.UNIT.POUT", "AXIS#.UNIT.LABEL", "AXIS#.GUI.PARAM01",
+          "AXIS#.GUI.PARAM02", "AXIS#.GUI.PARAM03", "AXIS#.GUI.PARAM04", "AXIS#.GUI.PARAM05", "AXIS#.GUI.PARAM06",
+          "AXIS#.GUI.PARAM07", "AXIS#.GUI.PARAM08", "AXIS#.GUI.PARAM09", "AXIS#.GUI.PARAM10", "AXIS#.DISMODE",
+          "AXIS#.DISTO", "AXIS#.ENDEFAULT", "AXIS#.CS.DEC", "AXIS#.ZEROT", "AXIS#.ZEROV", "AXIS#.ZEROACC",
+          "AXIS#.SETTLE.P", "AXIS#.SETTLE.V", "AXIS#.NAME", "AXIS#.PL.MODP1", "AXIS#.PL.MODP2", "AXIS#.PL.MODPEN",
+          "AXIS#.PL.MODPDIR", "AXIS#.PL.KFB", "AXIS#.SAFE.STO.REPORTFAULT", "AXIS#.GEAR.AUTOSTART",
+          "AXIS#.FBUS.PROTECTION", "AXIS#.DIR", "AXIS#.PL.OFFSET", "AXIS#.HOME.OFFSETUSER",
+          "AXIS#.HOME.OFFSETUSERLIMIT", "AXIS#.HOME.MULTITURNMODE", "AXIS#.HOME.SINGLETURNMODE",
+          "AXIS#.FAULT6004.ACTION", "AXIS#.FAULT7015.ACTION", "AXIS#.FAULT7016.ACTION"}) {
+        const CExpected<CCommand*> found = m_list.FindInstance(name, 1);
+        ASSERT_TRUE(found.HasValue()) << name;
+        EXPECT_TRUE(found.Value()->IsNvCandidate()) << name;
+    }
     // Left out without position indexer, fieldbus and a second axis.
     for (const std::uint16_t id : {637, 669, 1289, 534}) {
         EXPECT_FALSE(m_list.IsInstanceAvailable(id, 1)) << id;
@@ -196,9 +212,9 @@ TEST_F(AxisKeywordsTest, WarningsFlagAndListsFollowTheHandlers)
     // A fault action choice changes the reaction of its fault.
     CFaultHandler& faults = Axis().GetFaultHandler();
     EXPECT_EQ(Keyword(354).SetValue(3), 0);
-    EXPECT_EQ(faults.GetReaction(2, 0x80000), CFaultHandler::REACTION_DYNAMIC_BRAKE);
+    EXPECT_EQ(faults.SetFaultBits(2, 0x80000), CFaultHandler::REACTION_DYNAMIC_BRAKE);
+    faults.ClearSource(2);
     EXPECT_EQ(Keyword(354).SetValue(4), 0);
-    EXPECT_EQ(faults.GetReaction(2, 0x80000), CFaultHandler::REACTION_NONE);
     EXPECT_EQ(faults.SetFaultBits(2, 0x80000), CFaultHandler::REACTION_NONE);
     CollectingReply active;
     EXPECT_EQ(Keyword(1266).PrintInfo(&active), 0);

@@ -217,11 +217,9 @@ TEST_F(AxisDriveCoreTest, TwoAxisPositionIndexerWithFieldbusRegistersTheConditio
     EXPECT_EQ(Ask("AXIS1.HOME.AXISSOURCE"), "Error: [0085] Command was not found.");
     EXPECT_EQ(Ask("AXIS2.FBUS.BLOCKING"), "0");
     CDriveCore& core = Halt();
-    CAxisManager& axes = core.GetAxisManager();
-    EXPECT_EQ(axes.GetAxis(CId(1))->GetOwnKeywordIds().size(), 121u);
-    EXPECT_EQ(axes.GetAxis(CId(2))->GetOwnKeywordIds().size(), 118u);
-    EXPECT_EQ(axes.GetAxis(CId(1))->GetOwnNvKeywordCount(), 50u);
-    EXPECT_EQ(axes.GetAxis(CId(2))->GetOwnNvKeywordCount(), 51u);
+    const CExpected<CCommand*> axis_source = core.GetCommandList().FindInstance("AXIS#.HOME.AXISSOURCE", 2);
+    ASSERT_TRUE(axis_source.HasValue());
+    EXPECT_TRUE(axis_source.Value()->IsNvCandidate());
     // The drive-wide lists exist once, with instance 1.
     for (const std::uint16_t id : {301, 302, 213, 958}) {
         EXPECT_EQ(core.GetCommandList().GetInstances(id).size(), 1u) << id;
@@ -266,7 +264,7 @@ TEST_F(AxisDriveCoreTest, DriveWideListsAnswerTheMaintainerRole)
     EXPECT_EQ(Ask("AXIS1.FAULT7015.ACTION 3"), "");
     EXPECT_EQ(Ask("AXIS1.FAULT7015.ACTION"), "3");
     CDriveCore& core = Halt();
-    EXPECT_EQ(core.GetAxisManager().GetAxis(CId(1))->GetFaultHandler().GetReaction(2, 0x80000),
+    EXPECT_EQ(core.GetAxisManager().GetAxis(CId(1))->GetFaultHandler().SetFaultBits(2, 0x80000),
               CFaultHandler::REACTION_DYNAMIC_BRAKE);
 }
 

@@ -4,6 +4,7 @@
 
 #include "CAnalogInput.h"
 #include "CCommand.h"
+#include "Tessaform/TfBlockCommands.h"
 
 namespace ActionTable {
 
@@ -133,7 +134,6 @@ namespace Limits {
 namespace {
 
 constexpr double ACTION_TABLE_KINDS_U32_MAX = 4294967295.0;
-constexpr double TWO_POW_53 = 9007199254740992.0;
 
 }  // namespace
 
@@ -190,7 +190,10 @@ std::shared_ptr<CCommandLimits> InitialConditionValue()
 }
 std::shared_ptr<CCommandLimits> WideAnalog()
 {
-    static const auto limits = MakeRange(-TWO_POW_53, TWO_POW_53);
+    // +-2^53, the range of the block model's wide values (the observer
+    // matrices' elements).
+    constexpr double wide = Tessaform::TfObserverMatrixCommand::LIMIT;
+    static const auto limits = MakeRange(-wide, wide);
     return limits;
 }
 std::shared_ptr<CCommandLimits> InitialTaskId()

@@ -299,7 +299,7 @@ void CCyclicDataHandler::HandleAnswer(const std::uint8_t* block, std::uint8_t le
         return;
     }
     if (code == ANSWER_REFUSED) {
-        const std::uint8_t refusal = length == 2 ? block[1] : CODE_BAD_ANSWER;
+        const std::uint8_t refusal = length == 2 ? block[1] : CRequestFromDrive::CODE_BAD_ANSWER;
         request.Complete(refusal);
         NotifyResult(request, refusal);
         request.finished.store(1, std::memory_order_relaxed);
@@ -310,7 +310,7 @@ void CCyclicDataHandler::HandleAnswer(const std::uint8_t* block, std::uint8_t le
             if (code == ANSWER_VALUE) {
                 std::copy(block + 1, block + length, request.Answer());
             } else {
-                request.Complete(CODE_BAD_ANSWER);
+                request.Complete(CRequestFromDrive::CODE_BAD_ANSWER);
             }
         } else {
             request.Complete(CRequestFromDrive::CODE_RESPONSE_LENGTH);
@@ -318,7 +318,7 @@ void CCyclicDataHandler::HandleAnswer(const std::uint8_t* block, std::uint8_t le
         request.finished.store(1, std::memory_order_relaxed);
         return;
     }
-    const std::uint8_t result = code == ANSWER_DONE ? 0 : CODE_BAD_ANSWER;
+    const std::uint8_t result = code == ANSWER_DONE ? 0 : CRequestFromDrive::CODE_BAD_ANSWER;
     if (result != 0) {
         request.Complete(result);
     }

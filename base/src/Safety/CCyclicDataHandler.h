@@ -59,7 +59,6 @@ public:
     static constexpr std::uint8_t CODE_READ_ONLY = 3;
     static constexpr std::uint8_t CODE_LENGTH_MISMATCH = 6;
     static constexpr std::uint8_t CODE_BUFFER_OVERFLOW = 20;
-    static constexpr std::uint8_t CODE_BAD_ANSWER = 22;
     static constexpr std::uint8_t CODE_INVALID_REQUEST = 41;
 
     using BrakeTestData = Cyclic::Req::Brake::Test::Data;

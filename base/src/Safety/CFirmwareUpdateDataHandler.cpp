@@ -16,7 +16,6 @@ namespace {
 constexpr std::uint8_t FIRMWARE_UPDATE_DATA_HANDLER_REFUSED = 0x80;
 constexpr std::uint8_t NAMES_COMMAND = 0x60;
 constexpr std::uint8_t COMMAND_MASK = 0x0F;
-constexpr std::uint8_t FIRMWARE_UPDATE_DATA_HANDLER_CODE_BAD_ANSWER = 22;
 constexpr std::size_t VERIFY_LENGTH = 1 + CSimulatedModuleParameters::USER_SIZE +
                                       CSimulatedModuleParameters::PASSWORD_SIZE + 4;
 
@@ -59,7 +58,8 @@ int CFirmwareUpdateDataHandler::ReceiveFrame(const std::uint8_t* payload, std::u
     const std::uint8_t header = payload[0];
     const std::uint8_t command = request.Bytes()[0];
     if ((header & FIRMWARE_UPDATE_DATA_HANDLER_REFUSED) != 0) {
-        request.Complete(length == 2 && (header & COMMAND_MASK) == command ? payload[1] : FIRMWARE_UPDATE_DATA_HANDLER_CODE_BAD_ANSWER);
+        request.Complete(length == 2 && (header & COMMAND_MASK) == command ? payload[1]
+                                                                           : CRequestFromDrive::CODE_BAD_ANSWER);
     } else if ((header & NAMES_COMMAND) != 0 && (header & COMMAND_MASK) != command) {
         // An acknowledge of another command: the request stays open.
         return RECEIVE_ACCEPTED;

@@ -24,6 +24,9 @@ public:
     static constexpr std::uint8_t CODE_TIMEOUT = 19;
     // The module's code for a data answer that does not fit the response buffer.
     static constexpr std::uint8_t CODE_RESPONSE_LENGTH = 7;
+    // The module's code for an answer the handler cannot take (a refusal
+    // without its code, an unexpected or empty frame).
+    static constexpr std::uint8_t CODE_BAD_ANSWER = 22;
 
     CRequestFromDrive(std::uint32_t lock_timeout_ms, std::uint32_t wait_timeout_ms, std::uint32_t timeout_cycles);
 

@@ -425,7 +425,6 @@ public:
     static constexpr std::uint8_t FIELD_SOURCE = 0;
     static constexpr std::uint8_t FIELD_AXIS = 1;
     static constexpr std::uint8_t FIELD_INSTANCE = 2;
-    static constexpr std::uint16_t WORD_AT_START = 0x1100;
 
     // `word` is the monitor's configuration word (drive-wide, shared by the
     // three keywords of a monitor). A field kind above 2 is an assertion.

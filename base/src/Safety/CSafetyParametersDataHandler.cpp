@@ -18,7 +18,6 @@ namespace {
 constexpr std::uint8_t SAFETY_PARAMETERS_DATA_HANDLER_REFUSED = 0x80;
 constexpr std::uint8_t ACKNOWLEDGED = 0x60;
 constexpr std::uint8_t READS_DATA = 0x08;
-constexpr std::uint8_t SAFETY_PARAMETERS_DATA_HANDLER_CODE_BAD_ANSWER = 22;
 constexpr std::uint8_t SELECTORS[2] = {0x55, 0xAA};
 // The user name and password fields at the start of a request record.
 constexpr std::size_t CREDENTIALS_SIZE =
@@ -104,7 +103,7 @@ void CSafetyParametersDataHandler::HandleModuleMessage(const std::uint8_t* paylo
     const std::uint8_t command = payload[0] & 0x1FU;
     m_module_message_pending = true;
     m_module_message_command = command;
-    m_module_message_code = SAFETY_PARAMETERS_DATA_HANDLER_CODE_BAD_ANSWER;
+    m_module_message_code = CRequestFromDrive::CODE_BAD_ANSWER;
     if (command != MODULE_SAFE_ID) {
         return;
     }
@@ -136,7 +135,7 @@ int CSafetyParametersDataHandler::ReceiveFrame(const std::uint8_t* payload, std:
     const std::uint8_t command = request.length != 0 ? request.Bytes()[0] : 0;
     if ((header & SAFETY_PARAMETERS_DATA_HANDLER_REFUSED) != 0) {
         if (request.length == 0 || (header & ~SAFETY_PARAMETERS_DATA_HANDLER_REFUSED) == command) {
-            request.Complete(length >= 2 ? payload[1] : SAFETY_PARAMETERS_DATA_HANDLER_CODE_BAD_ANSWER);
+            request.Complete(length >= 2 ? payload[1] : CRequestFromDrive::CODE_BAD_ANSWER);
             EndServedRequest(request);
         } else {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,
@@ -158,10 +157,10 @@ int CSafetyParametersDataHandler::ReceiveFrame(const std::uint8_t* payload, std:
     } else if ((header & READS_DATA) == 0) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Receive an unexpected safety parameters frame (%d)",
                 static_cast<int>(header));
-        request.Complete(SAFETY_PARAMETERS_DATA_HANDLER_CODE_BAD_ANSWER);
+        request.Complete(CRequestFromDrive::CODE_BAD_ANSWER);
     } else if (length == 1) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "Receive a safety parameters read frame with no data in it");
-        request.Complete(SAFETY_PARAMETERS_DATA_HANDLER_CODE_BAD_ANSWER);
+        request.Complete(CRequestFromDrive::CODE_BAD_ANSWER);
     } else if (!request.response || length > request.response_length) {
         request.Complete(CRequestFromDrive::CODE_RESPONSE_LENGTH);
     } else {

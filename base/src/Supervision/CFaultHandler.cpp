@@ -538,23 +538,6 @@ EStatus CFaultHandler::SetFaultReaction(std::uint8_t source, std::uint32_t mask,
     return CmdStatus::DataNotFound;
 }
 
-std::uint32_t CFaultHandler::GetReaction(std::uint8_t source, std::uint32_t mask) const
-{
-    for (const SOverride& override_record : m_overrides) {
-        if (override_record.source == source && override_record.mask == mask) {
-            return override_record.reaction;
-        }
-    }
-    if (source < SOURCE_COUNT) {
-        for (const STableEntry& entry : FAULT_TABLE[source]) {
-            if (entry.mask == mask) {
-                return entry.reaction;
-            }
-        }
-    }
-    return REACTION_NONE;
-}
-
 void CFaultHandler::ClearInactiveFaults()
 {
     // The hold-off is written by SetFaultBits under the mutex as well.

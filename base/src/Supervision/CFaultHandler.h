@@ -144,9 +144,6 @@ public:
     {
         (void)SetFaultReaction(source, mask, reaction);
     }
-    // The reaction a newly raised (source, mask) fault gives: its override's
-    // when it has one, else its table entry's.
-    std::uint32_t GetReaction(std::uint8_t source, std::uint32_t mask) const;
 
     // Run by the axis's enable step, in this order: after the hold-off, the
     // latched faults become what the sources report now; then every latched

@@ -66,8 +66,6 @@ CActionTask::CActionTask(CBlock& block, bool continuous)
     if (const auto* record = block.GetParameterRecord<SActTaskParameters>()) {
         SetInputs(record->input0, record->input1);
         m_record = record;
-        m_input0 = record->input0;
-        m_input1 = record->input1;
         if (record->commands != nullptr) {
             m_commands = *record->commands;
         }

@@ -91,8 +91,8 @@ protected:
     static std::uint16_t RequiredId(const SActTaskParameters& record);
 
     const SActTaskParameters* Record() const { return m_record; }
-    double Input0() const { return m_input0 != nullptr ? *m_input0 : 0.0; }
-    double Input1() const { return m_input1 != nullptr ? *m_input1 : 0.0; }
+    double Input0() const { return GetInput0() != nullptr ? *GetInput0() : 0.0; }
+    double Input1() const { return GetInput1() != nullptr ? *GetInput1() : 0.0; }
 
     // Steps 1 and 2 of a run: false (running flag cleared) when the
     // condition is 0; else the run is counted and the flag set.
@@ -122,8 +122,6 @@ protected:
 
 private:
     const SActTaskParameters* m_record = nullptr;
-    const double* m_input0 = nullptr;
-    const double* m_input1 = nullptr;
     CCommandHandler* m_job_queue = nullptr;
     bool m_continuous = false;
 };

@@ -326,7 +326,7 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
         m_device_profile = device.get();
         m_profiles.push_back(std::move(device));
     }
-    auto communication = std::make_unique<CanOpen::CCommunicationProfile>(*this, info, ascii_buffer, safety_system);
+    auto communication = std::make_unique<CanOpen::CCommunicationProfile>(*this, info, ascii_buffer);
     m_communication_profile = communication.get();
     m_profiles.push_back(std::move(communication));
     if (Safety::CSafetySystem::IsModulePresent(hw) && safety_option == SafetyOption::MODULE) {

@@ -63,11 +63,10 @@ std::shared_ptr<CSetCommandData> CommProfile_Setter(CommProfile_Self* self,
 }  // namespace
 
 CCommunicationProfile::CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& system_info,
-                                             CFieldbusAsciiBuffer* ascii_buffer, SafetyContext safety_system)
+                                             CFieldbusAsciiBuffer* ascii_buffer)
     : m_stack(stack),
       m_hardware(system_info),
       m_ascii_buffer(ascii_buffer),
-      m_safety_system(safety_system),
       m_vendor_id(DeviceIdentity::VENDOR_ID)
 {
     FillEnumTables();

@@ -40,8 +40,7 @@ public:
     static constexpr std::uint32_t DEVICE_TYPE_SAFE_DRIVE = 0x000A0192;
     static constexpr std::uint32_t DEVICE_TYPE_POWER_SUPPLY = 0x00830191;
 
-    CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& system_info, CFieldbusAsciiBuffer* ascii_buffer,
-                          SafetyContext safety_system);
+    CCommunicationProfile(CCanOpenStack& stack, CSystemInfo& system_info, CFieldbusAsciiBuffer* ascii_buffer);
 
     void CreateObjects(CObjectDictionary& dictionary, CCommandList& list, SafetyContext context) override;
 
@@ -164,7 +163,6 @@ private:
     CCanOpenStack& m_stack;
     CSystemInfo& m_hardware;
     CFieldbusAsciiBuffer* m_ascii_buffer;
-    SafetyContext m_safety_system;
     CCommandList* m_command_list = nullptr;
     std::array<char, 40> m_device_name{};
     std::array<char, 6> m_hardware_version{};

@@ -56,6 +56,11 @@ class ModelBlockRecord
 public:
     static constexpr std::size_t SIZE = 760;
     static constexpr std::size_t MAX_PORTS = 8;
+    // The model-describing block types that are handled while the model is
+    // planned: the model information (MODELINFO) and the fieldbus mapping
+    // (FIELDBUSMAPPING).
+    static constexpr std::int16_t TYPE_MODEL_INFO = 92;
+    static constexpr std::int16_t TYPE_FIELDBUS_MAPPING = 134;
     static constexpr std::size_t SID_OFFSET = 0;
     static constexpr std::size_t NAME_OFFSET = 4;
     static constexpr std::size_t NAME_SIZE = 128;
@@ -152,7 +157,8 @@ public:
     // every kind but unknown (-1) and the model-describing kinds.
     static bool IsExecutableType(std::int16_t type)
     {
-        return type != -1 && type != 65 && type != 70 && type != 92 && type != 134 && type != 142;
+        return type != -1 && type != 65 && type != 70 && type != TYPE_MODEL_INFO && type != TYPE_FIELDBUS_MAPPING &&
+               type != 142;
     }
 
 private:

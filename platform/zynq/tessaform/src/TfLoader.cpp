@@ -37,11 +37,6 @@ constexpr std::array<const char*, IModelHost::MODEL_SLOTS> SLOT_FILES = {
 constexpr EStatus STATUS_INVALID_IMAGE = CmdStatus::UnknownFault;
 constexpr EStatus STATUS_UNSUPPORTED = CmdStatus::UnknownFault;
 
-// The model-information block: planned, never executed.
-constexpr std::int16_t TYPE_MODEL_INFO = 92;
-// The fieldbus mapping block: its entries are the slot's fieldbus table.
-constexpr std::int16_t TYPE_FIELDBUS_MAPPING = 134;
-
 alignas(8) std::uint8_t g_block_buffer[TfLoader::BlockBufferSize];
 TfExecEntry g_staging[Tessaform::CTessaformModelInfo::MAX_BLOCKS];
 std::uint16_t g_staging_index[Tessaform::CTessaformModelInfo::MAX_BLOCKS];
@@ -555,14 +550,14 @@ EStatus TfLoader::CheckLibraryVersion(std::uint8_t slot, std::uint16_t& count, s
         const std::int16_t type = block.Type();
         // The slot's one table holds the entries of all its mapping blocks:
         // it is entered once, however many blocks the model has.
-        if (type == TYPE_FIELDBUS_MAPPING) {
+        if (type == ModelBlockRecord::TYPE_FIELDBUS_MAPPING) {
             if (!fieldbus_entered) {
                 m_drive->RegisterFieldbusEntries(slot);
                 fieldbus_entered = true;
             }
             continue;
         }
-        if (type == TYPE_MODEL_INFO) {
+        if (type == ModelBlockRecord::TYPE_MODEL_INFO) {
             const double version = std::strtod(model.m_lib_version.c_str(), nullptr);
             if (version > std::strtod(TfLibraryVersion, nullptr)) {
                 const std::string text = std::string("Firmware supports Tessaform Library Version# ") +

@@ -55,7 +55,7 @@ EStatus CSfaEdsParams::ReadFpgaInfo()
     const std::uint32_t version = m_fpga.GetVersion();
     VRX_LOG(SFA_EDS_LOG_PATH, Log::Thread, Log::Debug, "FPGA Type:0x%X, FPGA Version:0x%X, TopChip:%s",
             static_cast<unsigned>(type), static_cast<unsigned>(version), m_fpga.GetTopName());
-    const bool resident = (type & RESIDENT_TYPE_BITS) != 0;
+    const bool resident = (type & CModuleMasterFlash::RESIDENT_BITS) != 0;
     std::array<char, VERSION_SIZE>& text = resident ? m_fallback_version : m_installed_version;
     std::snprintf(text.data(), text.size(), "FP%04X_%04X_%02X_%02X", static_cast<unsigned>(type),
                   static_cast<unsigned>(version >> 16), static_cast<unsigned>((version >> 8) & 0xFFU),

@@ -26,8 +26,6 @@ public:
     // Read-failure flags, the same bits as the adapter's faults.
     static constexpr std::uint32_t FAILED_FPGA_DESCRIPTION = 0x2000000;
     static constexpr std::uint32_t FAILED_FACTORY_DESCRIPTION = 0x4000000;
-    // FPGA type bits of a resident (fallback) image.
-    static constexpr std::uint16_t RESIDENT_TYPE_BITS = 0xB000;
 
     CSfaEdsParams(CExternalModuleMaster& master, CModuleMasterFlash& flash);
     CSfaEdsParams(const CSfaEdsParams&) = delete;

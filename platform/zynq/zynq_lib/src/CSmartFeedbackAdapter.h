@@ -82,14 +82,13 @@ public:
 
     // Fault bits of m_faults this class sets. Bits 0-16 come from the fault
     // decoder; bit 22 (CSfaFpgaFaults::FAULT_UNRECOGNIZED_FEEDBACK) is set by
-    // the decoder and by this class.
+    // the decoder and by this class; bits 25 and 26 are the descriptions'
+    // read-failure flags (CSfaEdsParams).
     static constexpr std::uint32_t FAULT_COMMUNICATION = 0x80000;
     static constexpr std::uint32_t FAULT_OVER_CURRENT = 0x100000;
     static constexpr std::uint32_t FAULT_UNDER_VOLTAGE = 0x200000;
     static constexpr std::uint32_t FAULT_RESIDENT_FPGA = 0x800000;
     static constexpr std::uint32_t FAULT_OPERATIONAL_FPGA = 0x1000000;
-    static constexpr std::uint32_t FAULT_FPGA_FILE = 0x2000000;
-    static constexpr std::uint32_t FAULT_FACTORY_FILE = 0x4000000;
     static constexpr std::uint32_t FAULT_VERSION = 0x8000000;
     static constexpr std::uint32_t WARNING_IMAGE = 0x20000;
 

@@ -28,7 +28,6 @@ constexpr std::int32_t KIND_SUBSYSTEM = 1;
 constexpr std::int32_t KIND_INPORT = 2;
 constexpr std::int32_t KIND_OUTPORT = 3;
 constexpr std::int32_t KIND_LIBRARY = 4;
-constexpr std::int16_t MODELINFO = 92;
 constexpr std::int32_t LAST_ORDER = INT_MAX;
 
 // One block record of a system in working memory.
@@ -371,7 +370,10 @@ void MergeSubsystem(XmlSystem& root, XmlSystem& sub)
     }
 }
 
-bool IsDescribing(std::int16_t type) { return type == 65 || type == 70 || type == MODELINFO || type == 32767 || type == -1; }
+bool IsDescribing(std::int16_t type)
+{
+    return type == 65 || type == 70 || type == ModelBlockRecord::TYPE_MODEL_INFO || type == 32767 || type == -1;
+}
 
 // One ordering pass over the list; true when nothing changed.
 class Orderer
@@ -529,7 +531,7 @@ EStatus CModelXmlParser::ParseParts(const std::vector<ModelXmlPart>& parts, Mode
     std::size_t counted = 0;
     for (Block& block : list) {
         ModelBlockRecord record = block.Record();
-        if (record.Kind() == KIND_LIBRARY && record.Type() != MODELINFO) {
+        if (record.Kind() == KIND_LIBRARY && record.Type() != ModelBlockRecord::TYPE_MODEL_INFO) {
             ++counted;
         }
     }
