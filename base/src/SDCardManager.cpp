@@ -772,6 +772,9 @@ EStatus SDCardManager::RunBackup()
         status = backup.Finish();
     }
     backup.status = status;
+    if (status != STATUS_SUCCESS) {
+        backup.DiscardFile();
+    }
     if (status == STATUS_SUCCESS) {
         status = WriteParameterFile();
         backup.status = status;
@@ -796,6 +799,7 @@ EStatus SDCardManager::RunBackup()
 void SDCardManager::Backup::Reset()
 {
     overwrite = true;
+    keep_file = false;
     progress = false;
     artifact_line.clear();
     error_text.clear();
@@ -830,6 +834,15 @@ void SDCardManager::Backup::SetPlainError(const std::string& message)
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "%s", error_text.c_str());
 }
 
+void SDCardManager::Backup::DiscardFile()
+{
+    if (file && !keep_file) {
+        file->AttachCrc(nullptr);
+        (void)file->Remove();
+        file.reset();
+    }
+}
+
 EStatus SDCardManager::Backup::Open()
 {
     progress = true;
@@ -844,6 +857,8 @@ EStatus SDCardManager::Backup::Open()
     file = std::make_unique<SDFile>(manager.m_card, firmware_folder + "/" + BACKUP_TEMPORARY_FILE);
     result = file->Open(SDFile::Mode::Write);
     if (result != STATUS_SUCCESS) {
+        // Nothing was created, so nothing is removed.
+        file.reset();
         SetStatusError("Can't Open SD backup file.", result);
         return result;
     }
@@ -1168,6 +1183,8 @@ EStatus SDCardManager::Backup::Finish()
         if (!overwrite) {
             SetPlainError("User Image already exists and Overwrite forbidden. Delete: " + image_path + ", Or rename " +
                           temporary_path);
+            // The package is complete; the message offers it for renaming.
+            keep_file = true;
             return CmdStatus::WrongArgument;
         }
         const EStatus removed = image.Remove();

@@ -134,6 +134,9 @@ public:
         EStatus CopySignature(bool copy);
         EStatus WriteFileEnd();
         EStatus Finish();
+        // After a failure: removes the backup file unless it was kept on
+        // purpose (a complete package that would overwrite the image).
+        void DiscardFile();
         void Reset();
 
         // The next meta line (with its line end; the last line of the file
@@ -153,6 +156,7 @@ public:
 
         SDCardManager& manager;
         bool overwrite = true;
+        bool keep_file = false;
         bool progress = false;
         std::string artifact_line;
         std::string error_text;

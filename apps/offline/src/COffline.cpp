@@ -559,15 +559,23 @@ void COffline::ReadVersion(std::ostream& out)
 
 void COffline::GetLog(std::ostream& out)
 {
+    if (!WriteDriveLog(out)) {
+        out << m_failed_start_log;
+    }
+}
+
+bool COffline::WriteDriveLog(std::ostream& out)
+{
     CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal();
     if (publisher == nullptr) {
-        return;
+        return false;
     }
     const std::uint64_t dropped = publisher->GetDroppedCount();
     if (dropped != 0U) {
         out << "(" << dropped << " older log lines dropped)\n";
     }
     publisher->ForEachLine([&out](const std::string& line) { out << line << "\n"; });
+    return true;
 }
 
 }  // namespace offline

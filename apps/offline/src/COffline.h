@@ -41,6 +41,8 @@ public:
     // Drive life cycle.
     void Start(std::ostream& out);
     void Stop(std::ostream& out);
+    // The lines the drive logged; with no drive, those of the last start
+    // that failed (until the next start).
     void GetLog(std::ostream& out);
     bool IsStarted() const { return m_drive_core != nullptr; }
     bool Failed() const;
@@ -126,6 +128,9 @@ private:
     // the model decoding).
     void PreparePowerBoardFlash();
     void WriteServerInfo(std::ostream& out);
+    // Writes the lines the drive's log publisher holds; false when there is
+    // no publisher (no drive).
+    static bool WriteDriveLog(std::ostream& out);
 
     std::unique_ptr<CDriveCore> m_drive_core;
     std::vector<std::string> m_model_list;
@@ -139,6 +144,9 @@ private:
     std::string m_serial = "0-0000-00000";
     std::string m_safety_version = "1.01";
     std::int32_t m_last_start_error = 0;
+    // The log of the last start that failed: the drive's publisher goes with
+    // the drive, and these lines name the cause.
+    std::string m_failed_start_log;
     std::uint8_t m_exit = 0;
     std::vector<CLineUpNode> m_nodes;
     std::uint8_t m_string_number = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "CDriveCore.h"
@@ -122,6 +123,7 @@ void COffline::Start(std::ostream& out)
     if (IsStarted()) {
         return;
     }
+    m_failed_start_log.clear();
     VRX_LOG(COffline::LOG_PATH, Log::Thread, Log::Info, "Offline: start");
     m_drive_core = std::make_unique<CDriveCore>();
     if (CLogPublisherThreadOffline* publisher = CLogPublisherThreadOffline::GetGlobal()) {
@@ -185,6 +187,9 @@ void COffline::Start(std::ostream& out)
     if (telnet.Start() != 0) {
         m_last_start_error = telnet.GetLastSocketError();
         core.Shutdown();
+        std::ostringstream lines;
+        WriteDriveLog(lines);
+        m_failed_start_log = lines.str();
         m_feedback_simulation.Detach();
         m_flash_simulation.reset();
         m_drive_core.reset();

@@ -129,12 +129,14 @@ TEST_F(FirmwarePackageTest, LoadedPackageComesBackFromTheBackup)
 
     // The backup reads the firmware from the same slot names: on the first
     // slot (flag clear) the second slot's files are not read.
+    // A failed backup removes the package it began.
     Core().GetHwInterface().GetSystemInfo().m_active_package_slot = 0;
     EXPECT_EQ(Ask("SD.BACKUP.START"), "Error: [0002] Data Not Found");
+    const fs::path folder = m_sd.Root() / "vrx7t_firmware";
+    EXPECT_TRUE(fs::is_empty(folder));
     Core().GetHwInterface().GetSystemInfo().m_active_package_slot = 1;
     ASSERT_EQ(Ask("DRV.FALLBACKINFO"), "Fallback Firmware\r\nVersion               : \r\nSlot                  : B\r\n");
     ASSERT_EQ(Ask("SD.BACKUP.START"), "");
-    const fs::path folder = m_sd.Root() / "vrx7t_firmware";
     const fs::path image = folder / (m_model + "-02-13-00-000.i00s");
     EXPECT_TRUE(ScopedSdRoot::Read(image) == package) << "backup differs from the package";
     EXPECT_FALSE(fs::exists(folder / "FW.i00s~"));

@@ -378,6 +378,18 @@ TEST(OfflineDriveTest, TelnetPortTakenRefusesTheStart)
     EXPECT_EQ(program.Command("start"), "Error: Failed to start telnet thread.\n");
     EXPECT_EQ(program.Command("started"), "0\n");
     EXPECT_EQ(program.Command("err"), "0\n");
+    EXPECT_EQ(program.Command("failed"), "0\n");
+    // The drive is gone, yet "log" shows the lines of the failed start, the
+    // cause included (10048: the address is in use), until the next start.
+    const std::string bind_failed = "Error Server socket bind failed: 10048\n";
+    std::string log = program.Command("log");
+    EXPECT_NE(log.find("Boot Starting Operational\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(bind_failed), std::string::npos) << log;
+    program.Command("port=" + std::to_string(TelnetClient::FindFreePort()));
+    ASSERT_EQ(program.Command("start"), "");
+    log = program.Command("log");
+    EXPECT_NE(log.find("VRX Operational"), std::string::npos) << log;
+    EXPECT_EQ(log.find(bind_failed), std::string::npos) << log;
     program.CloseInput();
     EXPECT_EQ(program.Wait(), 0);
 }

@@ -1,37 +1,49 @@
-// The real program's SD card is the folder that VRX_SD_ROOT names.
+// The real program's SD card is the folder that VRX_SD_ROOT names. Each test
+// leaves the card empty.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <string>
 
-#include "OfflineProcess.h"
 #include "ScopedSdRoot.h"
-#include "TelnetClient.h"
+#include "StartedProgramTest.h"
 
 namespace {
 
-using namespace std::chrono_literals;
-
-TEST(SDCardProgramTest, TheCardIsTheSettingsFolder)
+class SDCardProgramTest : public StartedProgramTest
 {
-    ScopedSdRoot sd;  // the program inherits the setting
-    ScopedSdRoot::Write(sd.Root() / "hello.txt", "hi");
-    OfflineProcess program;
-    program.ReadUntil("==>");
-    const std::uint16_t port = TelnetClient::FindFreePort();
-    program.Command("port=" + std::to_string(port));
-    ASSERT_EQ(program.Command("start"), "");
-    TelnetClient client;
-    ASSERT_TRUE(client.Connect(port, 5s));
-    ASSERT_TRUE(client.Send("SD.LIST\r\n"));
-    EXPECT_EQ(client.ReadUntil("-->", 20s), "/:\r\nf /hello.txt\r\n\r\n\r\n-->");
-    ASSERT_TRUE(client.Send("SD.DELETEFILE /hello.txt\r\n"));
-    EXPECT_EQ(client.ReadUntil("-->", 20s), "\r\n-->");
-    EXPECT_TRUE(std::filesystem::is_empty(sd.Root()));
-    client.Close();
-    program.Write("exit\n");
-    EXPECT_EQ(program.Wait(), 0);
+protected:
+    static void SetUpTestSuite()
+    {
+        s_sd = new ScopedSdRoot();  // the program inherits the setting
+        StartedProgramTest::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        StartedProgramTest::TearDownTestSuite();
+        delete s_sd;
+        s_sd = nullptr;
+    }
+
+    inline static ScopedSdRoot* s_sd = nullptr;
+};
+
+TEST_F(SDCardProgramTest, TheCardIsTheSettingsFolder)
+{
+    ScopedSdRoot::Write(s_sd->Root() / "hello.txt", "hi");
+    EXPECT_EQ(Line("SD.LIST"), "/:\r\nf /hello.txt\r\n\r\n");
+    EXPECT_EQ(Line("SD.DELETEFILE /hello.txt"), "");
+    EXPECT_TRUE(std::filesystem::is_empty(s_sd->Root()));
+}
+
+// With no firmware in flash a backup has nothing to write: it answers 2 and
+// leaves no partial package on the card, only the firmware folder.
+TEST_F(SDCardProgramTest, AFailedBackupLeavesNoFileBehind)
+{
+    EXPECT_EQ(Line("SD.BACKUP.START"), "Error: [0002] Data Not Found");
+    EXPECT_EQ(Line("SD.LIST"), "/:\r\nd /vrx7t_firmware\r\n\r\n/vrx7t_firmware:\r\n\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(s_sd->Root() / "vrx7t_firmware"));
+    EXPECT_EQ(Line("SD.DELETEDIR /vrx7t_firmware"), "");
+    EXPECT_TRUE(std::filesystem::is_empty(s_sd->Root()));
 }
 
 }  // namespace
