@@ -302,6 +302,8 @@ bool CCommand::IsNvCandidate() const
     return (m_flags & ATT_NV) != 0 && (m_flags & excluded) == 0;
 }
 
+EStatus CCommand::GetListedValue(std::uint64_t& result) { return GetValue(result, 0); }
+
 void CCommand::SetReadOnly()
 {
     AddFlags(ATT_READONLY);

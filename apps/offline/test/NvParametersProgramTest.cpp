@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,6 +265,37 @@ TEST_F(NvParametersProgramTest, DumpShowsStoredDoublesInUserUnits)
     EXPECT_NE(dump.find("\r\nAXIS1.PL.KITHRESH 1234.500000\r\n"), std::string::npos) << dump;
 }
 
+// DRV.NVDUMP prints every stored value in the user units its keyword reads
+// in: each line of the dump is the listing's line of that keyword, and the
+// listing prints the keyword's read. Beside every default, the settings reach
+// the keywords that convert their values themselves: the user home offset,
+// an action row's condition value (rpm) and the velocity of its jog task.
+TEST_F(NvParametersProgramTest, DumpShowsEveryStoredKeywordAsItReads)
+{
+    for (const char* line : {"AXIS1.HOME.OFFSETUSER 100", "ACTION2.SOURCE 4", "ACTION2.SOURCEID 1",
+                             "ACTION2.CONDITIONVALUE 100", "ACTION3.TASK 8", "ACTION3.TASKID 1", "ACTION3.TASKPARAM 100"}) {
+        ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
+    }
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+    const std::vector<std::string> listing = TelnetClient::SplitLines(NvParametersProgramAsk(m_client, "DRV.NVLIST"));
+    std::set<std::string> listed(listing.begin(), listing.end());
+    // The IP keywords are listed in comment lines.
+    for (const std::string& line : listing) {
+        if (line.size() > 1 && line[0] == '#' && line[1] != ' ') {
+            listed.insert(line.substr(1));
+        }
+    }
+    const std::vector<std::string> dump = TelnetClient::SplitLines(NvParametersProgramAsk(m_client, "DRV.NVDUMP"));
+    ASSERT_GT(dump.size(), 1000U);
+    std::string differences;
+    for (const std::string& line : dump) {
+        if (listed.count(line) == 0) {
+            differences += line + "\n";
+        }
+    }
+    EXPECT_EQ(differences, "");
+}
+
 TEST_F(NvParametersProgramTest, ModelListingsPrintDecimalWhateverTheReadFormat)
 {
     const std::string models = NvParametersProgramAsk(m_client, "TF.MODELINFO");
@@ -334,6 +366,38 @@ TEST_F(NvParametersProgramTest, CardFileRestoresValuesBeforeTheKeywordsTheyDepen
         for (const auto& [name, value] : c.reads) {
             EXPECT_EQ(NvParametersProgramAsk(m_client, name), value) << name;
         }
+        Restart();
+    }
+}
+
+// The user home offset reads wrapped into the modulo range; the card's file
+// keeps the offset itself, so that it loads back as it was saved: wrapped as
+// before, the user's own value once modulo is off, also where the offset
+// limit is below the wrapped value. The dump shows what the keyword reads.
+TEST_F(NvParametersProgramTest, HomeOffsetInAModuloRangeComesBackFromTheCardAsSaved)
+{
+    const SNvParametersSettingsCase cases[] = {
+        {"default limit", {}, {}},
+        {"limit below the wrapped value", {"AXIS1.HOME.OFFSETUSERLIMIT 100"}, {}},
+    };
+    for (const SNvParametersSettingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& line : c.writes) {
+            ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
+        }
+        for (const char* line : {"AXIS1.PL.MODP1 0", "AXIS1.PL.MODP2 360", "AXIS1.PL.MODPEN 1", "AXIS1.HOME.OFFSETUSER -10"}) {
+            ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
+        }
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.HOME.OFFSETUSER"), "350.000 [Counts16Bit]");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+        EXPECT_NE(NvParametersProgramAsk(m_client, "DRV.NVDUMP").find("\r\nAXIS1.HOME.OFFSETUSER 350.000\r\n"),
+                  std::string::npos);
+        Restart();
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "AXIS1.HOME.OFFSETUSER"), "350.000 [Counts16Bit]");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "AXIS1.PL.MODPEN 0"), "");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "AXIS1.HOME.OFFSETUSER"), "-10.000 [Counts16Bit]");
         Restart();
     }
 }
