@@ -155,7 +155,8 @@ public:
     std::uint16_t GetInstance() const { return m_instance; }
     void ClearFlags(std::uint64_t low, std::uint32_t high = 0) { m_flags &= ~JoinFlags(low, high); }
     // A non-volatile parameter that is saved and listed: NV set, and none of
-    // read-only, not saved, hidden, not listed, role required.
+    // not saved, hidden, not listed, role required; nor read-only, except an
+    // auto-set keyword that kept NV when it was locked.
     bool IsNvCandidate() const;
     void SetReadOnly();
     bool IsArray() const { return (m_flags & ATT_ARRAY) != 0; }
