@@ -117,6 +117,10 @@ public:
     virtual EStatus ToUser(double internal, std::int32_t* user);
     virtual EStatus ToUser(std::int64_t internal, std::int64_t* user);
     virtual EStatus GetScaleFactor(double* factor);
+    // The value a parameter listing prints for a scalar keyword, in the form
+    // a read answers it: the read itself, unless the keyword's read shows
+    // its value otherwise than it is stored.
+    virtual EStatus GetListedValue(std::uint64_t& result);
     virtual bool SetObserverFunction(ObserverFunction /*function*/) { return false; }
     virtual EStatus SetIndexRange(std::uint16_t /*first*/, std::uint16_t /*last*/, void* /*old_address*/,
                                   void* /*new_address*/)
@@ -151,7 +155,8 @@ public:
     std::uint16_t GetInstance() const { return m_instance; }
     void ClearFlags(std::uint64_t low, std::uint32_t high = 0) { m_flags &= ~JoinFlags(low, high); }
     // A non-volatile parameter that is saved and listed: NV set, and none of
-    // read-only, not saved, hidden, not listed, role required.
+    // not saved, hidden, not listed, role required; nor read-only, except an
+    // auto-set keyword that kept NV when it was locked.
     bool IsNvCandidate() const;
     void SetReadOnly();
     bool IsArray() const { return (m_flags & ATT_ARRAY) != 0; }

@@ -298,9 +298,15 @@ EStatus CCommand::PrintInfo(CCharBuf* output)
 
 bool CCommand::IsNvCandidate() const
 {
-    constexpr std::uint64_t excluded = ATT_HIDDEN | ATT_NOT_SAVED | ATT_READONLY | ATT_NOLIST | ATT_MAINTAINER;
-    return (m_flags & ATT_NV) != 0 && (m_flags & excluded) == 0;
+    constexpr std::uint64_t excluded = ATT_HIDDEN | ATT_NOT_SAVED | ATT_NOLIST | ATT_MAINTAINER;
+    // A read-only keyword is saved only where it kept NV when the motor
+    // auto-set locked it: a value taken from the motor memory while auto-set
+    // is off, which no start takes again.
+    const bool read_only = (m_flags & ATT_READONLY) != 0 && (m_flags & ATT_AUTOSET) == 0;
+    return (m_flags & ATT_NV) != 0 && (m_flags & excluded) == 0 && !read_only;
 }
+
+EStatus CCommand::GetListedValue(std::uint64_t& result) { return GetValue(result, 0); }
 
 void CCommand::SetReadOnly()
 {

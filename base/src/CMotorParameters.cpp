@@ -330,7 +330,11 @@ void CMotorParameters::LockKeyword(std::uint8_t index)
         return;
     }
     keyword->AddFlags(ATT_READONLY);
-    keyword->ClearFlags(ATT_NV);
+    // With AUTOSET 1 the memory gives the value again at every start; with
+    // AUTOSET 0 nothing does, so the value taken stays saved.
+    if (m_autoset) {
+        keyword->ClearFlags(ATT_NV);
+    }
 }
 
 void CMotorParameters::FreeKeyword(std::uint8_t index)
@@ -842,10 +846,8 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
         return STATUS_SUCCESS;
     }
     m_disautoset[index] = flag;
-    // With AUTOSET 0 the user owns every value: only the flag is kept.
-    if (!m_autoset) {
-        return STATUS_SUCCESS;
-    }
+    // With AUTOSET 0 too: clearing a flag takes that one value from the
+    // memory and locks its keyword until the attributes are next updated.
     const auto parameter = static_cast<std::uint8_t>(index);
     if (flag) {
         FreeKeyword(parameter);

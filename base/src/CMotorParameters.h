@@ -374,8 +374,8 @@ private:
         EStatus setter = STATUS_SUCCESS;
     };
     STakeResult TakeFromMemory(std::uint8_t index, const class CMotorDataFileNone& file);
-    // Read-only and not saved (only while its DISAUTOSET flag is clear) /
-    // writable and saved.
+    // Read-only (only while its DISAUTOSET flag is clear), and not saved
+    // while AUTOSET is 1 / writable and saved.
     void LockKeyword(std::uint8_t index);
     void FreeKeyword(std::uint8_t index);
 

@@ -9,11 +9,14 @@
 
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CConnector.h"
 #include "CConvertCommandData.h"
 #include "CFileParserBuffer.h"
+#include "CFlashDriver.h"
 #include "CLoad.h"
 #include "CManager.h"
 #include "CParameterFileReader.h"
+#include "CParameterFileWriter.h"
 #include "CProcessor.h"
 #include "CReadWriteArrayCommand.h"
 #include "CReadWriteCommand.h"
@@ -22,6 +25,8 @@
 #include "CStatusMessage.h"
 #include "CUserVariableCollection.h"
 #include "CollectingReply.h"
+#include "IFile.h"
+#include "IFileFactory.h"
 #include "NvParameterActivity.h"
 #include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
@@ -186,6 +191,40 @@ TEST_F(NvParametersTest, UnreadableKeywordIsLeftOutAndTheFileStillLoads)
     ASSERT_EQ(Write("USER.INT4", 0), 0);
     EXPECT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
     EXPECT_EQ(Read("USER.INT4"), 44);
+}
+
+// A file an older drive stored holds a connector's mode as "X2.MODE": the
+// load puts it into connector 5 where the board has one; where the place of
+// connector 5 holds only a placeholder (a board whose connectors are counted
+// higher up), the record is passed over and the load succeeds.
+TEST_F(NvParametersTest, OlderDrivesConnectorModeGoesOnlyIntoAConnectorThatIsThere)
+{
+    std::uint8_t modes[2] = {};
+    const auto add_connector = [&](std::uint16_t instance, std::uint8_t& mode) {
+        m_list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
+            CConnector::ID_MODE, "X#.MODE", instance, 0, ATT_NV | ATT_GROUPED, 0U, 0, true,
+            std::make_shared<CGetCmdDataDirect<std::uint8_t>>(&mode), std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&mode),
+            std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 9)));
+    };
+    const auto load_older_file = [this]() {
+        EXPECT_EQ(m_manager.Save(nullptr), 0);
+        CParameterFileWriter writer;
+        EXPECT_EQ(writer.WriteHeader(1), 0);
+        const std::uint8_t mode = 3;
+        EXPECT_EQ(writer.WriteData(NvParameters::CLoad::X2_MODE_NAME, ParamType::U8, &mode, 1), 0);
+        EXPECT_EQ(writer.WriteFile(*IFileFactory::CreateFile(m_flash.Driver(), CManager::USER_FILE), false), 0);
+        CollectingReply reply;
+        const EStatus status = m_manager.LoadAndNotify(&reply, false);
+        EXPECT_EQ(reply.Text(), "");
+        return status;
+    };
+    add_connector(6, modes[1]);
+    EXPECT_EQ(load_older_file(), 0);
+    EXPECT_EQ(modes[1], 0);
+    add_connector(NvParameters::CLoad::X2_MODE_INSTANCE, modes[0]);
+    EXPECT_EQ(load_older_file(), 0);
+    EXPECT_EQ(modes[0], 3);
+    EXPECT_EQ(modes[1], 0);
 }
 
 TEST_F(NvParametersTest, SizeChangeBetweenThePassesKeepsTheOldFile)

@@ -265,6 +265,23 @@ EStatus HomeUserOffsetCommand::Execute(CCommandRequest& request)
     }
 }
 
+EStatus HomeUserOffsetCommand::ToUser(std::int64_t internal, std::int64_t* user)
+{
+    std::uint64_t value = 0;
+    const EStatus status = PositionToUser(*m_axis, *m_converter, internal, value);
+    *user = static_cast<std::int64_t>(value);
+    return status;
+}
+
+// A parameter file lists the offset as it is stored: the read shows it
+// wrapped into the modulo range, which no write can take back to the stored
+// offset, and the file must load back the offset it was saved with.
+EStatus HomeUserOffsetCommand::GetListedValue(std::uint64_t& result)
+{
+    result = CCommandValue::From<std::int64_t>(m_axis->GetPosition().user_homing_offset);
+    return m_converter->ToUserInPlace(result);
+}
+
 EStatus HomeUserOffsetCommand::ReadDirect(std::uint64_t& result)
 {
     result = CCommandValue::From<std::int64_t>(m_axis->GetPosition().user_homing_offset);

@@ -131,6 +131,11 @@ public:
     EStatus Execute(CCommandRequest& request) override;
     EStatus ReadDirect(std::uint64_t& result) override;
     std::shared_ptr<CConvertCommandData> GetConverter() const override { return m_converter; }
+    using CCommand::ToUser;
+    // As the read converts: the modulo setting first, then the converter.
+    EStatus ToUser(std::int64_t internal, std::int64_t* user) override;
+    // The stored offset in user units, without the modulo setting.
+    EStatus GetListedValue(std::uint64_t& result) override;
     CExpected<bool> IsDefault() override;
     EStatus ResetToDefault() override;
 

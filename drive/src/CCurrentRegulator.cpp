@@ -702,11 +702,13 @@ void CCurrentRegulator::RegisterLoopCommands(CCommandList& list)
 
     RegisterLimitCommands(list);
 
-    list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
+    auto* deadband = new CReadWriteCommand<std::uint16_t>(
         82, "AXIS#.IL.DEADBAND", n, 4200, 0, ATT_HIGH_MAINTAINER, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, [](R* r) { return r->m_first_loop->GetDeadTime(); }),
         Store<std::uint16_t>(this, [](R* r, std::uint16_t ns) { r->m_first_loop->SetDeadTime(ns); }),
-        Limits<std::uint16_t>(0, CFpgaCurrentLoop::DEAD_TIME_MAX_NS)));
+        Limits<std::uint16_t>(0, CFpgaCurrentLoop::DEAD_TIME_MAX_NS));
+    deadband->SetUnits(" [ns]");
+    list.RegisterCommand(deadband);
     list.RegisterCommand(new CReadWriteCommand<std::uint16_t>(
         111, "AXIS#.IL.INTEN", n, 1, 0, ATT_HIGH_MAINTAINER, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, [](R* r) { return static_cast<std::uint16_t>(r->m_first_loop->GetIntegratorEnable()); }),

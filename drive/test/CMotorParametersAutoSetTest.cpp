@@ -274,12 +274,15 @@ TEST_F(CMotorParametersAutoSetTest, NoEncoderLocksTheThirteenAndAutoSetOffFreesA
     for (const std::uint8_t index : VERSION_1) {
         EXPECT_TRUE(Free(index)) << "index " << int(index);
     }
-    // With AUTOSET 0 a flag is only stored: the user's value stays.
+    // With AUTOSET 0 too, clearing a flag takes that one value from the
+    // memory and locks its keyword, which stays saved, until the next update.
     m_feedback.device.valid = true;
     ASSERT_EQ(m_motor.SetContinuousCurrent(1500), STATUS_SUCCESS);
     ASSERT_EQ(m_motor.SetDisAutoSet(ICONT, true), STATUS_SUCCESS);
     EXPECT_EQ(m_motor.SetDisAutoSet(ICONT, false), STATUS_SUCCESS);
-    EXPECT_EQ(m_motor.GetContinuousCurrent(), 1500U);
+    EXPECT_EQ(m_motor.GetContinuousCurrent(), 3000U);
+    EXPECT_EQ(m_keywords[ICONT].GetFlags() & (ATT_READONLY | ATT_NV), ATT_READONLY | ATT_NV);
+    m_motor.UpdateAutoSetAttributes();
     EXPECT_TRUE(Free(ICONT));
     // An invalid memory that was read is a motor-data fault.
     m_feedback.device.valid = false;

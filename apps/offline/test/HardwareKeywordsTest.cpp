@@ -69,14 +69,15 @@ TEST_F(HardwareKeywordsTest, PowerBoardLinkStartRestartAndStop)
 }
 
 // RMM1.REG reaches the power board's registers through its link: the dead
-// time that AXIS1.IL.DEADBAND writes (4219 ns, 105 units of 40 ns) reads
-// back from register 0x240C; a byte-typed write stores all four bytes, a
-// byte-typed read gives the low byte, and a misaligned 16-bit address is
-// refused.
+// time that AXIS1.IL.DEADBAND writes (4219 ns, 105 units of 40 ns, which the
+// keyword reads back as 4200 ns) reads back from register 0x240C; a
+// byte-typed write stores all four bytes, a byte-typed read gives the low
+// byte, and a misaligned 16-bit address is refused.
 TEST_F(HardwareKeywordsTest, PowerBoardRegisterKeywordReachesTheLink)
 {
     BecomeMaintainer();
     ASSERT_EQ(Line("AXIS1.IL.DEADBAND 4219"), kPrompt);
+    EXPECT_EQ(Value("AXIS1.IL.DEADBAND"), "4200 [ns]");
     EXPECT_EQ(Value("RMM1.REG 0x240C.U8"), "105");
     ASSERT_EQ(Line("RMM1.REG 0x2494.U8 0x12345678"), kPrompt);
     EXPECT_EQ(PowerBoardRegister(0x2494), 0x12345678u);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -264,6 +265,37 @@ TEST_F(NvParametersProgramTest, DumpShowsStoredDoublesInUserUnits)
     EXPECT_NE(dump.find("\r\nAXIS1.PL.KITHRESH 1234.500000\r\n"), std::string::npos) << dump;
 }
 
+// DRV.NVDUMP prints every stored value in the user units its keyword reads
+// in: each line of the dump is the listing's line of that keyword, and the
+// listing prints the keyword's read. Beside every default, the settings reach
+// the keywords that convert their values themselves: the user home offset,
+// an action row's condition value (rpm) and the velocity of its jog task.
+TEST_F(NvParametersProgramTest, DumpShowsEveryStoredKeywordAsItReads)
+{
+    for (const char* line : {"AXIS1.HOME.OFFSETUSER 100", "ACTION2.SOURCE 4", "ACTION2.SOURCEID 1",
+                             "ACTION2.CONDITIONVALUE 100", "ACTION3.TASK 8", "ACTION3.TASKID 1", "ACTION3.TASKPARAM 100"}) {
+        ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
+    }
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+    const std::vector<std::string> listing = TelnetClient::SplitLines(NvParametersProgramAsk(m_client, "DRV.NVLIST"));
+    std::set<std::string> listed(listing.begin(), listing.end());
+    // The IP keywords are listed in comment lines.
+    for (const std::string& line : listing) {
+        if (line.size() > 1 && line[0] == '#' && line[1] != ' ') {
+            listed.insert(line.substr(1));
+        }
+    }
+    const std::vector<std::string> dump = TelnetClient::SplitLines(NvParametersProgramAsk(m_client, "DRV.NVDUMP"));
+    ASSERT_GT(dump.size(), 1000U);
+    std::string differences;
+    for (const std::string& line : dump) {
+        if (listed.count(line) == 0) {
+            differences += line + "\n";
+        }
+    }
+    EXPECT_EQ(differences, "");
+}
+
 TEST_F(NvParametersProgramTest, ModelListingsPrintDecimalWhateverTheReadFormat)
 {
     const std::string models = NvParametersProgramAsk(m_client, "TF.MODELINFO");
@@ -333,6 +365,138 @@ TEST_F(NvParametersProgramTest, CardFileRestoresValuesBeforeTheKeywordsTheyDepen
         EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
         for (const auto& [name, value] : c.reads) {
             EXPECT_EQ(NvParametersProgramAsk(m_client, name), value) << name;
+        }
+        Restart();
+    }
+}
+
+// The user home offset reads wrapped into the modulo range; the card's file
+// keeps the offset itself, so that it loads back as it was saved: wrapped as
+// before, the user's own value once modulo is off, also where the offset
+// limit is below the wrapped value. The dump shows what the keyword reads.
+TEST_F(NvParametersProgramTest, HomeOffsetInAModuloRangeComesBackFromTheCardAsSaved)
+{
+    const SNvParametersSettingsCase cases[] = {
+        {"default limit", {}, {}},
+        {"limit below the wrapped value", {"AXIS1.HOME.OFFSETUSERLIMIT 100"}, {}},
+    };
+    for (const SNvParametersSettingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& line : c.writes) {
+            ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
+        }
+        for (const char* line : {"AXIS1.PL.MODP1 0", "AXIS1.PL.MODP2 360", "AXIS1.PL.MODPEN 1", "AXIS1.HOME.OFFSETUSER -10"}) {
+            ASSERT_EQ(NvParametersProgramAsk(m_client, line), "") << line;
+        }
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.HOME.OFFSETUSER"), "350.000 [Counts16Bit]");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+        EXPECT_NE(NvParametersProgramAsk(m_client, "DRV.NVDUMP").find("\r\nAXIS1.HOME.OFFSETUSER 350.000\r\n"),
+                  std::string::npos);
+        Restart();
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "AXIS1.HOME.OFFSETUSER"), "350.000 [Counts16Bit]");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "AXIS1.PL.MODPEN 0"), "");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "AXIS1.HOME.OFFSETUSER"), "-10.000 [Counts16Bit]");
+        Restart();
+    }
+}
+
+// The motor parameters of the DISAUTOSET flags 0 to 27, in flag order: a
+// value the user writes and how it reads, and how the keyword reads once
+// the flag is cleared (the simulated motor memory's value; the brake delays
+// and power settings the memory does not give keep the user's value).
+struct SNvParametersAutoSetEntry
+{
+    const char* keyword;
+    const char* write;
+    const char* user_read;
+    const char* memory_read;
+};
+const SNvParametersAutoSetEntry NV_PARAMETERS_AUTOSET_ENTRIES[] = {
+    {"AXIS1.MOTOR.BRAKE", "1", "1", "0"},
+    {"AXIS1.MOTOR.BRAKEPOWERDELAY", "300", "300 [ms]", "300 [ms]"},
+    {"AXIS1.MOTOR.BRAKEPOWERLOW", "20", "20.000 [V]", "20.000 [V]"},
+    {"AXIS1.MOTOR.BRAKEPOWERSAVING", "1", "1", "0"},
+    {"AXIS1.MOTOR.CTF0", "20", "20.000 [mHz]", "15.625 [mHz]"},
+    {"AXIS1.MOTOR.ICONT", "2", "2.000 [Arms]", "3.000 [Arms]"},
+    {"AXIS1.MOTOR.IDMAX", "5", "5.000 [Arms]", "9.000 [Arms]"},
+    {"AXIS1.MOTOR.INERTIA", "1.5", "1.500 [kg*cm^2]", "0.750 [kg*cm^2]"},
+    {"AXIS1.MOTOR.IPEAK", "6", "6.000 [Arms]", "9.000 [Arms]"},
+    {"AXIS1.MOTOR.KE", "40", "40.000 [Vrms/k-rpm]", "30.270 [Vrms/k-rpm]"},
+    {"AXIS1.MOTOR.KT", "0.7", "0.700 [Nm/Arms]", "0.500 [Nm/Arms]"},
+    {"AXIS1.MOTOR.LDLL", "10", "10.000 [mH]", "12.023 [mH]"},
+    {"AXIS1.MOTOR.LISAT", "10", "10.000 [Arms]", "18.000 [Arms]"},
+    {"AXIS1.MOTOR.LQLL", "10", "10.000 [mH]", "12.023 [mH]"},
+    {"AXIS1.MOTOR.NAME", "MYMOTOR", "MYMOTOR", "VSM230-30-8P"},
+    {"AXIS1.MOTOR.PHASE", "90", "90 [deg]", "0 [deg]"},
+    {"AXIS1.MOTOR.PHSADVK1", "1", "1.000", "0.000"},
+    {"AXIS1.MOTOR.PHSADVK2", "0.01", "0.010 [1/Arms]", "0.000 [1/Arms]"},
+    {"AXIS1.MOTOR.POLES", "6", "6", "8"},
+    {"AXIS1.MOTOR.R", "2", "2.000 [Ohm]", "3.500 [Ohm]"},
+    {"AXIS1.MOTOR.RSOURCE", "0", "0", "1"},
+    {"AXIS1.MOTOR.RTYPE", "1", "1", "0"},
+    {"AXIS1.MOTOR.TBRAKEAPP", "50", "50 [ms]", "50 [ms]"},
+    {"AXIS1.MOTOR.TBRAKERLS", "60", "60 [ms]", "60 [ms]"},
+    {"AXIS1.MOTOR.TEMPFAULT", "1000", "1000 [Ohm]", "1600 [Ohm]"},
+    {"AXIS1.MOTOR.TYPE", "2", "2", "0"},
+    {"AXIS1.MOTOR.VMAX", "4000", "4000 [rpm]", "5120 [rpm]"},
+    {"AXIS1.MOTOR.VOLTMAX", "400", "400 [Vrms]", "480 [Vrms]"},
+};
+
+// Clearing a DISAUTOSET flag takes that one value from the motor memory and
+// locks its keyword, with AUTOSET 1 and with AUTOSET 0 alike. With AUTOSET 1
+// the locked keyword is not saved: the memory gives its value again at each
+// start, and it stays locked after a load. With AUTOSET 0 nothing takes the
+// value again, so it stays saved, in the flash and in the card's file, and a
+// load gives it back writable. The dynamic-brake current (flag 28) follows
+// the continuous current only while AUTOSET is 1.
+TEST_F(NvParametersProgramTest, ClearedAutoSetFlagTakesTheMemoryValueWithAutoSetOnAndOff)
+{
+    const std::string read_only = "Error: [0007] Command is read-only.";
+    for (const bool autoset : {true, false}) {
+        SCOPED_TRACE(autoset ? "AUTOSET 1" : "AUTOSET 0");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, autoset ? "AXIS1.MOTOR.AUTOSET 1" : "AXIS1.MOTOR.AUTOSET 0"), "");
+        std::vector<std::string> at_start;
+        std::uint32_t flag = 0;
+        for (const SNvParametersAutoSetEntry& e : NV_PARAMETERS_AUTOSET_ENTRIES) {
+            SCOPED_TRACE(e.keyword);
+            const std::string flag_line = "AXIS1.MOTOR.DISAUTOSET " + std::to_string(flag++);
+            const std::string write = std::string(e.keyword) + " " + e.write;
+            at_start.push_back(NvParametersProgramAsk(m_client, e.keyword));
+            ASSERT_EQ(NvParametersProgramAsk(m_client, flag_line + " 1"), "");
+            ASSERT_EQ(NvParametersProgramAsk(m_client, write), "");
+            EXPECT_EQ(NvParametersProgramAsk(m_client, e.keyword), e.user_read);
+            ASSERT_EQ(NvParametersProgramAsk(m_client, flag_line + " 0"), "");
+            EXPECT_EQ(NvParametersProgramAsk(m_client, e.keyword), e.memory_read);
+            EXPECT_EQ(NvParametersProgramAsk(m_client, write), read_only);
+        }
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.MOTOR.DISAUTOSET 28 1"), "");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.DBILIMIT 1"), "");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.MOTOR.DISAUTOSET 28 0"), "");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "AXIS1.DBILIMIT"), autoset ? "3.000 [Arms]" : "1.000 [Arms]");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "AXIS1.DBILIMIT 1.5"), autoset ? read_only : "");
+
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+        ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+        const std::string listing = NvParametersProgramAsk(m_client, "DRV.NVLIST");
+        const std::string dump = NvParametersProgramAsk(m_client, "DRV.NVDUMP");
+        for (const SNvParametersAutoSetEntry& e : NV_PARAMETERS_AUTOSET_ENTRIES) {
+            const std::string value = e.memory_read;
+            const std::string line = "\r\n" + std::string(e.keyword) + " " + value.substr(0, value.find(" [")) + "\r\n";
+            EXPECT_EQ(listing.find(line) != std::string::npos, !autoset) << e.keyword;
+            EXPECT_EQ(dump.find(line) != std::string::npos, !autoset) << e.keyword;
+        }
+        Restart();
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
+        for (std::size_t i = 0; i < std::size(NV_PARAMETERS_AUTOSET_ENTRIES); ++i) {
+            const SNvParametersAutoSetEntry& e = NV_PARAMETERS_AUTOSET_ENTRIES[i];
+            SCOPED_TRACE(e.keyword);
+            EXPECT_EQ(NvParametersProgramAsk(m_client, e.keyword), autoset ? at_start[i] : std::string(e.memory_read));
+        }
+        for (const SNvParametersAutoSetEntry& e : NV_PARAMETERS_AUTOSET_ENTRIES) {
+            EXPECT_EQ(NvParametersProgramAsk(m_client, std::string(e.keyword) + " " + e.write), autoset ? read_only : "")
+                << e.keyword;
         }
         Restart();
     }

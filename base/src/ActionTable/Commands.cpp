@@ -85,6 +85,18 @@ struct SValueKeyword
     bool answers_value_list;
 };
 
+// A stored value (the bits of a double) in user units, converted as the
+// read converts it.
+template <typename Object>
+EStatus ValueInUserUnits(const Object& object, EStatus (Object::*to_user)(double&) const, std::uint64_t internal,
+                         std::uint64_t* user)
+{
+    double value = CCommandValue(internal).ToDouble();
+    const EStatus status = (object.*to_user)(value);
+    *user = CCommandValue::From(value);
+    return status;
+}
+
 template <typename Object>
 EStatus ExecuteValue(const CCommand& command, CCommandRequest& request, const SValueKeyword<Object>& keyword)
 {
@@ -223,6 +235,11 @@ std::uint64_t ActionConditionValueCommand::GetMax()
     return limits != nullptr ? limits->GetMaximum() : 0;
 }
 
+EStatus ActionConditionValueCommand::ToUser(std::uint64_t internal, std::uint64_t* user)
+{
+    return ValueInUserUnits(ConditionManager().GetCondition(), &CCondition::ValueToUser, internal, user);
+}
+
 EStatus ActionConditionValueCommand::Execute(CCommandRequest& request)
 {
     const CCondition& condition = ConditionManager().GetCondition();
@@ -254,6 +271,11 @@ ActionTaskParamCommand::ActionTaskParamCommand(CTable& table, std::uint32_t row)
 }
 
 bool ActionTaskParamCommand::IsInUse() const { return TaskManager().GetTask().IsParamUsed(); }
+
+EStatus ActionTaskParamCommand::ToUser(std::uint64_t internal, std::uint64_t* user)
+{
+    return ValueInUserUnits(TaskManager().GetTask(), &CTask::ParamToUser, internal, user);
+}
 
 EStatus ActionTaskParamCommand::Execute(CCommandRequest& request)
 {

@@ -66,6 +66,9 @@ public:
     ActionConditionValueCommand(CTable& table, std::uint32_t row);
     EStatus Execute(CCommandRequest& request) override;
     bool IsInUse() const override;
+    using CCommand::ToUser;
+    // A stored value in user units, as the read converts it.
+    EStatus ToUser(std::uint64_t internal, std::uint64_t* user) override;
     std::uint64_t GetMin() override;
     std::uint64_t GetMax() override;
 };
@@ -82,6 +85,9 @@ public:
     ActionTaskParamCommand(CTable& table, std::uint32_t row);
     EStatus Execute(CCommandRequest& request) override;
     bool IsInUse() const override;
+    using CCommand::ToUser;
+    // A stored value in user units, as the read converts it.
+    EStatus ToUser(std::uint64_t internal, std::uint64_t* user) override;
 
     // Finds the first other row of the table with the same select bit and
     // axis and remembers it. Runs on service_thread.

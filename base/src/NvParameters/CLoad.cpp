@@ -296,8 +296,10 @@ EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t lengt
     std::uint16_t id = 0;
     std::uint16_t instance = 1;
     if (!m_keywords.FindKeyword(name, id, instance)) {
+        // Only a connector that is really there takes it: the places before
+        // a board's last connector that it does not have hold placeholders.
         if (type == ParamType::U8 && length == 1 && std::strcmp(name, X2_MODE_NAME) == 0 &&
-            m_list.GetInstances(CConnector::ID_MODE).size() >= X2_MODE_INSTANCE) {
+            m_list.GetCommand(CConnector::ID_MODE, X2_MODE_INSTANCE).HasValue()) {
             return m_list.SetRawValue(CConnector::ID_MODE, value[0], 0, X2_MODE_INSTANCE, RESTORE_SOURCE);
         }
         VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Info, "Parameter %s not restored, failed to find EObjectId", name);

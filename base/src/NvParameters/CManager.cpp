@@ -358,7 +358,9 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
             continue;
         }
         CCommand* command = m_list.GetCommandInstance(entry.id, entry.instance);
-        if (command == nullptr || (command->GetFlags() & ATT_READONLY) == 0 || !command->IsAutoSet()) {
+        // A locked auto-set keyword that stays saved was listed above.
+        if (command == nullptr || (command->GetFlags() & ATT_READONLY) == 0 || !command->IsAutoSet() ||
+            command->IsNvCandidate()) {
             continue;
         }
         list_keyword(*command, entry.name.c_str(), "#");

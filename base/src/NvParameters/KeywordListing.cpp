@@ -78,7 +78,7 @@ EStatus CollectKeywordLines(CCommand& command, const char* name, const char* pre
     if ((data_type >= DataType::S8 && data_type <= DataType::U64) || data_type == DataType::IpAddress ||
         data_type == DataType::Float || data_type == DataType::Double) {
         std::uint64_t value = 0;
-        const EStatus status = command.GetValue(value, 0);
+        const EStatus status = command.GetListedValue(value);
         if (status != STATUS_SUCCESS) {
             return status;
         }
