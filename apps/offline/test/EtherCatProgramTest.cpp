@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "CAxis.h"
 #include "CCapture.h"
 #include "CDriveCore.h"
 #include "CDriveProfile.h"

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "CAxis.h"
 #include "CAxisManager.h"
 #include "CDigitalIo.h"
 #include "CDigitalIoManager.h"

@@ -11,6 +11,7 @@
 #include "CInfoCommand.h"
 #include "CMutex.h"
 #include "CmdStatus.h"
+#include "IBlockDevice.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 
