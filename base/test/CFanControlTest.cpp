@@ -188,6 +188,36 @@ TEST_F(CFanControlTest, FirstFanOfAnIndexSetsUpItsPwmFromTheFanFlags)
     }
 }
 
+// The fan register has PWM fields for fans 1 and 2 only: a described third
+// fan computes its duty but writes nothing, and a duty above 0 is refused.
+TEST_F(CFanControlTest, AThirdFanWritesNoPwmField)
+{
+    ScopedLogCapture log;
+    CSystemInfo& info = m_board.hw.GetSystemInfo();
+    ASSERT_EQ(SetU8(info.GetPowerFactoryParams(), "Fan", 3), 0);
+    CFanCfgUpdateableGroup& described = info.GetPowerUpdateableParams().Fans();
+    described.SetFanCount(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+        described.GetRecord(i).FanMinDutyCycle = 30;
+        described.GetRecord(i).FanDecelTime = 0;
+        described.GetRecord(i).FanTempSensors = i < 2 ? 0x2 : 0;  // the third watches nothing: duty 0
+    }
+    CFans fans(m_board.hw, m_sensors, m_regen);
+    ASSERT_EQ(fans.GetFanControls().size(), 3U);
+    Temperature(1, 90000);
+    fans.UpdateFans();
+    EXPECT_EQ(fans.GetFanControls()[2]->GetDuty(), 0);
+    EXPECT_EQ(CHwInterface::s_fan_duty[0], 8192);
+    EXPECT_EQ(CHwInterface::s_fan_duty[1], 8192);
+    EXPECT_FALSE(log.Contains("larger than allowed"));
+    // Inverted, the third fan's duty 0 becomes a PWM above its maximum of 0.
+    fans.GetFanControls()[2]->SetInvertPwm(true);
+    fans.UpdateFans();
+    EXPECT_TRUE(log.Contains("Fan PWM duty cycle [8192] larger than allowed [0]"));
+    EXPECT_EQ(CHwInterface::s_fan_duty[0], 8192);
+    EXPECT_EQ(CHwInterface::s_fan_duty[1], 8192);
+}
+
 TEST_F(CFanControlTest, FansOnBothBoardsBuildNoFan)
 {
     ScopedLogCapture log;
