@@ -28,15 +28,21 @@ protected:
             levels.GetRecord(i).FullFanSpeedTemp = 80;
         }
         ASSERT_EQ(m_sensors.CreateSensors(m_board.hw), 0);
-        ASSERT_EQ(SetU8(info.GetPowerFactoryParams(), "Fan", 2), 0);
+        DescribeFans(2);
+        CHwInterface::s_test_mode = 0;
+    }
+    // The power board's fans, each watching the power stage at location 1.
+    void DescribeFans(std::uint8_t count)
+    {
+        CSystemInfo& info = m_board.hw.GetSystemInfo();
+        ASSERT_EQ(SetU8(info.GetPowerFactoryParams(), "Fan", count), 0);
         CFanCfgUpdateableGroup& fans = info.GetPowerUpdateableParams().Fans();
-        fans.SetFanCount(2);
-        for (std::size_t i = 0; i < 2; ++i) {
+        fans.SetFanCount(count);
+        for (std::size_t i = 0; i < count; ++i) {
             fans.GetRecord(i).FanMinDutyCycle = 30;
             fans.GetRecord(i).FanDecelTime = 10;
-            fans.GetRecord(i).FanTempSensors = 0x2;  // the power stage at location 1
+            fans.GetRecord(i).FanTempSensors = 0x2;
         }
-        CHwInterface::s_test_mode = 0;
     }
     void TearDown() override { CHwInterface::s_test_mode = 0; }
 
@@ -193,15 +199,11 @@ TEST_F(CFanControlTest, FirstFanOfAnIndexSetsUpItsPwmFromTheFanFlags)
 TEST_F(CFanControlTest, AThirdFanWritesNoPwmField)
 {
     ScopedLogCapture log;
-    CSystemInfo& info = m_board.hw.GetSystemInfo();
-    ASSERT_EQ(SetU8(info.GetPowerFactoryParams(), "Fan", 3), 0);
-    CFanCfgUpdateableGroup& described = info.GetPowerUpdateableParams().Fans();
-    described.SetFanCount(3);
-    for (std::size_t i = 0; i < 3; ++i) {
-        described.GetRecord(i).FanMinDutyCycle = 30;
-        described.GetRecord(i).FanDecelTime = 0;
-        described.GetRecord(i).FanTempSensors = i < 2 ? 0x2 : 0;  // the third watches nothing: duty 0
-    }
+    DescribeFans(3);
+    // The third watches nothing and may fall at once: its duty is 0.
+    SFanConfig& third = m_board.hw.GetSystemInfo().GetPowerUpdateableParams().Fans().GetRecord(2);
+    third.FanTempSensors = 0;
+    third.FanDecelTime = 0;
     CFans fans(m_board.hw, m_sensors, m_regen);
     ASSERT_EQ(fans.GetFanControls().size(), 3U);
     Temperature(1, 90000);
