@@ -11,9 +11,7 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CCommandPolicies.h"
-#include "CCommandRequest.h"
 #include "CConvertCommandData.h"
-#include "CDriveUserManager.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
@@ -128,7 +126,8 @@ EStatus CAnalogIoManager::CreateInputs(const CAnalogIoCfgGroup& records, CFpgaGe
 }
 
 EStatus CAnalogIoManager::CreateOutputs(const CAnalogIoCfgGroup& records, CFpgaGeneralPurposeDouble& fpga,
-                                        const std::uint8_t* config_byte, std::uint16_t* external_cell)
+                                        CCommandList& command_list, const std::uint8_t* config_byte,
+                                        std::uint16_t* external_cell)
 {
     std::vector<std::uint8_t> numbers;
     m_outputs.reserve(records.GetCount());
@@ -136,8 +135,10 @@ EStatus CAnalogIoManager::CreateOutputs(const CAnalogIoCfgGroup& records, CFpgaG
         if (!IsUsable(record, numbers)) {
             continue;
         }
-        m_outputs.push_back(std::make_unique<CAnalogOutput>(std::make_unique<CFpgaAnalogIO>(
-            record.Id, record.FpgaIndex, fpga, true, config_byte, record.Id == 1 ? external_cell : nullptr)));
+        m_outputs.push_back(std::make_unique<CAnalogOutput>(
+            std::make_unique<CFpgaAnalogIO>(record.Id, record.FpgaIndex, fpga, true, config_byte,
+                                            record.Id == 1 ? external_cell : nullptr),
+            &command_list));
         numbers.push_back(record.Id);
     }
     m_output_numbers = std::make_shared<CCommandLimitsRange<std::uint8_t>>(numbers);
@@ -162,20 +163,6 @@ void CAnalogIoManager::ApplyCalibration(const CAnalogIoCfgGroup& inputs, const C
             (*it)->SetCalibration(record.CalScale, record.CalOffset);
         }
     }
-}
-
-bool CAnalogIoManager::IsRoleActive() const
-{
-    constexpr std::uint16_t id = UserMgmt::CDriveUserManager::ID_HAS_ROLE;
-    CCommand* role = m_command_list != nullptr ? m_command_list->GetCommandInstance(id, 1) : nullptr;
-    if (role == nullptr) {
-        return false;
-    }
-    CCommandRequest request;
-    request.id = id;
-    request.operation = CmdOperation::Read;
-    request.requester = CmdRequester::Forwarded;
-    return role->Execute(request) == STATUS_SUCCESS && request.value != 0;
 }
 
 void CAnalogIoManager::RegisterInputCommands(CCommandList& list, CAnalogInput& input)
@@ -275,12 +262,11 @@ void CAnalogIoManager::RegisterOutputCommands(CCommandList& list, CAnalogOutput&
         16, "AOUT#.SOURCE", n, 0, ANALOG_IO_MANAGER_NV_G, 0, FieldbusDataType::Integer, true,
         Getter<std::uint8_t>(out, [](O* o) { return o->GetSource(); }),
         Setter<std::uint8_t>(out, [](O* o, std::uint8_t v) { return o->SetSource(v); }),
-        std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([this, out] { return out->GetSources(IsRoleActive()); })));
+        std::make_shared<CCommandLimitsRangeStdFunc<std::uint8_t>>([out] { return out->GetSources(); })));
 }
 
 void CAnalogIoManager::RegisterCommands(CCommandList& list)
 {
-    m_command_list = &list;
     for (const auto& input : m_inputs) {
         RegisterInputCommands(list, *input);
     }

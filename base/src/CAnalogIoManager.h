@@ -27,7 +27,8 @@ public:
     // One object per record; input and output 1 get the external cell.
     EStatus CreateInputs(const CAnalogIoCfgGroup& records, CFpgaGeneralPurposeDouble& fpga,
                          const std::uint8_t* config_byte = nullptr, std::uint16_t* external_cell = nullptr);
-    EStatus CreateOutputs(const CAnalogIoCfgGroup& records, CFpgaGeneralPurposeDouble& fpga,
+    // Each output reads the command list's logged-in indicator.
+    EStatus CreateOutputs(const CAnalogIoCfgGroup& records, CFpgaGeneralPurposeDouble& fpga, CCommandList& command_list,
                           const std::uint8_t* config_byte = nullptr, std::uint16_t* external_cell = nullptr);
     // The factory calibration of every input and output from its record.
     void ApplyCalibration(const CAnalogIoCfgGroup& inputs, const CAnalogIoCfgGroup& outputs);
@@ -39,7 +40,6 @@ public:
     std::shared_ptr<CCommandLimitsRange<std::uint8_t>> GetOutputNumbers() const { return m_output_numbers; }
 
 private:
-    bool IsRoleActive() const;
     void RegisterInputCommands(CCommandList& list, CAnalogInput& input);
     void RegisterOutputCommands(CCommandList& list, CAnalogOutput& output);
 
@@ -48,5 +48,4 @@ private:
     std::vector<std::unique_ptr<CAnalogOutput>> m_outputs;
     std::shared_ptr<CCommandLimitsRange<std::uint8_t>> m_input_numbers;
     std::shared_ptr<CCommandLimitsRange<std::uint8_t>> m_output_numbers;
-    CCommandList* m_command_list = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "CDebugVariable.h"
 #include "Log.h"
+#include "LoggedInIndicator.h"
 
 namespace {
 constexpr const char* ANALOG_OUTPUT_SOURCE_PATH = "base/src/CAnalogOutput";
@@ -14,7 +15,8 @@ constexpr std::uint8_t FPGA_OUTPUT_BIT = 0x10;
 constexpr double UPDATE_PERIOD_S = 0.00025;  // 4 kHz output update
 }  // namespace
 
-CAnalogOutput::CAnalogOutput(std::unique_ptr<CFpgaAnalogIO> fpga) : m_fpga(std::move(fpga))
+CAnalogOutput::CAnalogOutput(std::unique_ptr<CFpgaAnalogIO> fpga, CCommandList* command_list)
+    : m_command_list(command_list), m_fpga(std::move(fpga))
 {
     const std::uint8_t n = m_fpga->GetNumber();
     const struct
@@ -79,4 +81,9 @@ void CAnalogOutput::SetCalibration(double gain, double offset)
     }
     m_calibration_slope = 1.0 / gain;
     m_calibration_offset = offset;
+}
+
+const std::vector<std::uint8_t>& CAnalogOutput::GetSources() const
+{
+    return m_command_list != nullptr && IsRoleLoggedIn(*m_command_list) ? m_sources_fpga : m_sources;
 }

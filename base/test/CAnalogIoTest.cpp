@@ -37,7 +37,7 @@ protected:
             outputs.GetRecord(i).FpgaIndex = i;
         }
         ASSERT_EQ(m_manager.CreateInputs(inputs, m_gp), 0);
-        ASSERT_EQ(m_manager.CreateOutputs(outputs, m_gp), 0);
+        ASSERT_EQ(m_manager.CreateOutputs(outputs, m_gp, m_svc.list), 0);
         m_manager.ApplyCalibration(inputs, outputs);
         m_role = m_svc.Add(new svctest::CPlainKeyword(235, "", ATT_READONLY));
         m_manager.RegisterCommands(m_svc.list);
@@ -109,14 +109,14 @@ TEST_F(AnalogIoTest, FpgaDrivenOutput)
 {
     const std::uint8_t config = 0x10;
     std::uint16_t cell = 7;
-    CAnalogOutput first(std::make_unique<CFpgaAnalogIO>(1, 0, m_gp, true, &config, &cell));
+    CAnalogOutput first(std::make_unique<CFpgaAnalogIO>(1, 0, m_gp, true, &config, &cell), nullptr);
     EXPECT_EQ(first.SetSource(CAnalogOutput::SOURCE_FPGA), 0);
     EXPECT_EQ(cell, 13056);
     EXPECT_EQ(first.GetFpga().GetFpgaOutput(), 0);
 
     // Without the configuration bit the converter register is cleared.
     const std::uint8_t plain = 0;
-    CAnalogOutput second(std::make_unique<CFpgaAnalogIO>(2, 1, m_gp, true, &plain, nullptr));
+    CAnalogOutput second(std::make_unique<CFpgaAnalogIO>(2, 1, m_gp, true, &plain, nullptr), nullptr);
     m_gp.Write16(0x41C00, 0x1234);
     EXPECT_EQ(second.SetSource(CAnalogOutput::SOURCE_FPGA), 0);
     EXPECT_EQ(m_gp.SimRead16(0x41C00), 0);

@@ -28,15 +28,21 @@ protected:
             levels.GetRecord(i).FullFanSpeedTemp = 80;
         }
         ASSERT_EQ(m_sensors.CreateSensors(m_board.hw), 0);
-        ASSERT_EQ(SetU8(info.GetPowerFactoryParams(), "Fan", 2), 0);
+        DescribeFans(2);
+        CHwInterface::s_test_mode = 0;
+    }
+    // The power board's fans, each watching the power stage at location 1.
+    void DescribeFans(std::uint8_t count)
+    {
+        CSystemInfo& info = m_board.hw.GetSystemInfo();
+        ASSERT_EQ(SetU8(info.GetPowerFactoryParams(), "Fan", count), 0);
         CFanCfgUpdateableGroup& fans = info.GetPowerUpdateableParams().Fans();
-        fans.SetFanCount(2);
-        for (std::size_t i = 0; i < 2; ++i) {
+        fans.SetFanCount(count);
+        for (std::size_t i = 0; i < count; ++i) {
             fans.GetRecord(i).FanMinDutyCycle = 30;
             fans.GetRecord(i).FanDecelTime = 10;
-            fans.GetRecord(i).FanTempSensors = 0x2;  // the power stage at location 1
+            fans.GetRecord(i).FanTempSensors = 0x2;
         }
-        CHwInterface::s_test_mode = 0;
     }
     void TearDown() override { CHwInterface::s_test_mode = 0; }
 
@@ -186,6 +192,32 @@ TEST_F(CFanControlTest, FirstFanOfAnIndexSetsUpItsPwmFromTheFanFlags)
         CFanControl again(m_board.hw, m_sensors, 0, CFanControl::LOCATION_POWER);
         EXPECT_EQ(CHwInterface::s_fan_flag[1], 1);
     }
+}
+
+// The fan register has PWM fields for fans 1 and 2 only: a described third
+// fan computes its duty but writes nothing, and a duty above 0 is refused.
+TEST_F(CFanControlTest, AThirdFanWritesNoPwmField)
+{
+    ScopedLogCapture log;
+    DescribeFans(3);
+    // The third watches nothing and may fall at once: its duty is 0.
+    SFanConfig& third = m_board.hw.GetSystemInfo().GetPowerUpdateableParams().Fans().GetRecord(2);
+    third.FanTempSensors = 0;
+    third.FanDecelTime = 0;
+    CFans fans(m_board.hw, m_sensors, m_regen);
+    ASSERT_EQ(fans.GetFanControls().size(), 3U);
+    Temperature(1, 90000);
+    fans.UpdateFans();
+    EXPECT_EQ(fans.GetFanControls()[2]->GetDuty(), 0);
+    EXPECT_EQ(CHwInterface::s_fan_duty[0], 8192);
+    EXPECT_EQ(CHwInterface::s_fan_duty[1], 8192);
+    EXPECT_FALSE(log.Contains("larger than allowed"));
+    // Inverted, the third fan's duty 0 becomes a PWM above its maximum of 0.
+    fans.GetFanControls()[2]->SetInvertPwm(true);
+    fans.UpdateFans();
+    EXPECT_TRUE(log.Contains("Fan PWM duty cycle [8192] larger than allowed [0]"));
+    EXPECT_EQ(CHwInterface::s_fan_duty[0], 8192);
+    EXPECT_EQ(CHwInterface::s_fan_duty[1], 8192);
 }
 
 TEST_F(CFanControlTest, FansOnBothBoardsBuildNoFan)

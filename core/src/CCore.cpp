@@ -685,7 +685,8 @@ EStatus CCore::InitializeBeforeThreadsStart()
         result = input_status;
     }
     const EStatus output_status =
-        m_analog_io_manager->CreateOutputs(board.AnalogOutputs(), fpga, &m_analog_fpga_config, &m_analog_output_cell);
+        m_analog_io_manager->CreateOutputs(board.AnalogOutputs(), fpga, m_command_handler,
+                                           &m_analog_fpga_config, &m_analog_output_cell);
     if (output_status != STATUS_SUCCESS) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error, "%s", TEXT_ANALOG_OUTPUTS_FAILED);
         result = output_status;

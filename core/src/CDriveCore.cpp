@@ -278,10 +278,6 @@ void CDriveCore::RegisterAxes()
         }
         // New faults go to the fault history.
         axis.GetFaultHandler().AttachWriter(GetFaultWriter());
-        // Axis k's homing may capture on adapter k.
-        if (number <= m_adapters.size()) {
-            axis.GetMotion().GetHoming().SetAdapter(m_adapters[number - 1U].get());
-        }
         // The permanent-magnet strategies cap their overspeed at the bus voltage.
         axis.GetMotorControl().SetBusVoltageSource(&m_bus_voltage);
         axis.SetSupervision(m_supervision.get());

@@ -506,8 +506,9 @@ void CAxis::UpdateSfaHomingSource()
     const std::uint16_t type = m_pl_feedback != nullptr ? m_pl_feedback->GetType() : 0;
     const bool adapter = std::find(std::begin(SFA_FEEDBACK_TYPES), std::end(SFA_FEEDBACK_TYPES), type) !=
                          std::end(SFA_FEEDBACK_TYPES);
-    // The adapter's reference pulse when it offers one, else the homing's own.
-    homing.UseReferenceSource(adapter ? m_hw.GetSfaReferenceSource(m_pl_feedback->GetNumber()) : 0);
+    // The reference pulse of the adapter serving that feedback when there is
+    // one, else the homing's own.
+    homing.UseAdapter(adapter ? m_hw.GetAdapter(static_cast<std::size_t>(m_pl_feedback->GetNumber()) - 1U) : nullptr);
 }
 
 void CAxis::OnFeedbackFault()

@@ -144,19 +144,16 @@ public:
     void RequestStatusClear() { m_active->clear_request = 1; }
     // The homing warning word (the axis reports it without bits 0 and 1).
     std::uint32_t& WarningLatch() { return m_warning_word; }
-    // The reference-pulse source: the homing's own (0) or that of the smart
-    // feedback adapter serving the position feedback.
-    void UseReferenceSource(std::uint16_t source)
+    // The reference-pulse source: the smart feedback adapter serving the
+    // position feedback, whose capture then serves the homing; null: the
+    // homing's own capture channel.
+    void UseAdapter(CSmartFeedbackAdapter* adapter)
     {
-        m_reference_source = source;
-        m_use_adapter = source != 0 ? 1 : 0;
+        m_adapter = adapter;
+        m_use_adapter = adapter != nullptr ? 1 : 0;
     }
-    // The smart feedback adapter of this axis (or null): its capture serves
-    // the homing while the reference source is the adapter's.
-    void SetAdapter(CSmartFeedbackAdapter* adapter) { m_adapter = adapter; }
     CSmartFeedbackAdapter* GetAdapter() const { return m_adapter; }
     std::uint8_t UsesAdapter() const { return m_use_adapter; }
-    std::uint16_t GetReferenceSource() const { return m_reference_source; }
 
 private:
     using State = void (CHoming::*)();
@@ -236,7 +233,6 @@ private:
     std::uint32_t m_warning_word = 0;
     std::uint8_t m_max_distance_armed = 0;
     std::int64_t m_start_position = 0;
-    std::uint16_t m_reference_source = 0;
     BlockLookup m_block_of_axis;
     CSmartFeedbackAdapter* m_adapter = nullptr;
     std::uint8_t m_use_adapter = 0;

@@ -45,6 +45,10 @@
 #include "IPositionFeedback.h"
 #include "PooledMemoryResource.h"
 #include "ScopedLogCapture.h"
+#include "SimulatedAdapterLink.h"
+#include "CSmartFeedbackAdapter.h"
+#include "CFpgaFaults.h"
+#include "CFpgaExternalModuleMaster.h"
 
 namespace {
 
@@ -727,26 +731,41 @@ TEST_F(AxisStartupTest, GantrySlaveFollowsItsFeedbackLessTheGantryOffset)
     EXPECT_EQ(axis.GetControl().PositionCommandMode(), 4);
 }
 
-TEST_F(AxisStartupTest, HomingUsesTheAdapterReferencePulseOnlyForAdapterFeedbacks)
+// The homing captures the reference pulse on the smart feedback adapter that
+// serves an adapter-type position-loop feedback (the hardware interface's
+// adapter of that feedback number), else on its own capture channel.
+TEST_F(AxisStartupTest, HomingUsesTheAdapterOfItsAdapterPositionFeedback)
 {
     CAxis& axis = Axis();
-    m_hw.SetSfaReferenceSource(2, 7);
+    CHoming& homing = axis.GetMotion().GetHoming();
+    CFpgaFaults faults(m_hw);
+    CFpgaExternalModuleMaster emm(1, 0, m_hw.GetGeneralPurposeFake());
+    SimulatedAdapterLink link(emm);
+    CSmartFeedbackAdapter first(link, m_hw.GetGeneralPurposeFake(), m_hw.GetCyclic(), faults, 1);
+    CSmartFeedbackAdapter second(link, m_hw.GetGeneralPurposeFake(), m_hw.GetCyclic(), faults, 2);
+    m_hw.AddAdapter(first);
+    m_hw.AddAdapter(second);
+    struct Case
+    {
+        std::uint16_t type;
+        std::uint8_t number;
+        CSmartFeedbackAdapter* adapter;
+    };
     // Connecting the position-loop feedback refreshes the homing's source.
     std::vector<std::unique_ptr<FakeFeedback>> feedbacks;
-    for (const auto& [type, expected] : std::vector<std::pair<std::uint16_t, std::uint16_t>>{
-             {110, 7}, {121, 7}, {30, 0}, {112, 0}, {111, 7}}) {
-        SCOPED_TRACE(type);
-        FakeFeedback& feedback = *feedbacks.emplace_back(std::make_unique<FakeFeedback>(type, 2));
-        axis.SetPlFeedback(&feedback);
-        EXPECT_EQ(axis.GetMotion().GetHoming().GetReferenceSource(), expected);
-        EXPECT_EQ(axis.GetMotion().GetHoming().UsesAdapter(), expected != 0 ? 1 : 0);
+    for (const Case& c : {Case{110, 2, &second}, Case{121, 1, &first}, Case{30, 2, nullptr}, Case{112, 2, nullptr},
+                          Case{111, 3, nullptr}, Case{120, 2, &second}}) {
+        SCOPED_TRACE(::testing::Message() << c.type << " on feedback " << static_cast<int>(c.number));
+        axis.SetPlFeedback(feedbacks.emplace_back(std::make_unique<FakeFeedback>(c.type, c.number)).get());
+        EXPECT_EQ(homing.UsesAdapter(), c.adapter != nullptr ? 1 : 0);
+        if (c.adapter != nullptr) {
+            EXPECT_EQ(homing.GetAdapter(), c.adapter);
+        }
     }
-    // So does a reset of the feedback: the adapter's source may have changed.
-    FakeFeedback adapter(120, 2);
-    axis.SetPlFeedback(&adapter);
-    m_hw.SetSfaReferenceSource(2, 9);
-    adapter.reset_notifier.Notify();
-    EXPECT_EQ(axis.GetMotion().GetHoming().GetReferenceSource(), 9);
+    // So does a reset of the feedback: the adapter may have gone.
+    m_hw.ClearAdapters();
+    feedbacks.back()->reset_notifier.Notify();
+    EXPECT_EQ(homing.UsesAdapter(), 0);
 }
 
 // A position-loop feedback of another type on an operational drive, and a

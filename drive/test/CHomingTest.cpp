@@ -196,8 +196,7 @@ TEST_F(HomingTest, AdapterFeedbackArmsAndDisarmsTheAdapterCapture)
     constexpr std::uint32_t CONTROL = CSmartFeedbackAdapter::CAPTURE_WINDOW;
     link.up = true;
     link.registers[CONTROL] = 0xFFFF3D20U;
-    m_homing.SetAdapter(&adapter);
-    m_homing.UseReferenceSource(3);
+    m_homing.UseAdapter(&adapter);
     Block().mode = 11;
     ASSERT_EQ(Start(), 0);
     EXPECT_EQ(link.registers[CONTROL], 0xFFFF0213U);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "AssertException.h"
-#include "CAxis.h"
 #include "CDriveCore.h"
 #include "CHwInterface.h"
 #include "CPositionFeedback.h"
@@ -64,8 +63,6 @@ TEST(SmartFeedbackAdapterStartTest, RepeatedStartsBuildTwoBoundAdapters)
             const auto* channel = dynamic_cast<const CPositionFeedback*>(adapter.GetConnector()->GetFeedback());
             ASSERT_NE(channel, nullptr);
             EXPECT_TRUE(channel->HasSmartFeedbackAdapter());
-            EXPECT_EQ(core.GetAxisManager().GetAxis(CId(1))->GetMotion().GetHoming().GetAdapter(),
-                      core.GetAdapters()[0].get());
             const EEO::CChannel* output = core.GetEeo().GetChannel(static_cast<std::uint8_t>(id + 2U));
             ASSERT_NE(output, nullptr);
             EXPECT_EQ(output->GetAdapter(), &adapter);

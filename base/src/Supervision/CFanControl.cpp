@@ -1,6 +1,7 @@
 #include "CFanControl.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "AssertException.h"
 #include "CCommandList.h"
@@ -22,7 +23,8 @@ constexpr std::uint8_t DEFAULT_HIGH_TEMPERATURE = 90;
 constexpr std::uint8_t DEFAULT_LOW_TEMPERATURE = 60;
 constexpr std::uint8_t REGEN_LOCATION = 3;
 constexpr double RPM_PER_COUNT = 25000000.0 * 4.470348358154297e-7;
-constexpr std::size_t DUTY_SLOTS = 2;
+// The fan register has a PWM field for fans 1 and 2 only.
+constexpr std::size_t DUTY_SLOTS = std::size(CHwInterface::s_fan_duty);
 
 const SFanConfig& FanItem(CHwInterface& hw, std::uint8_t location, std::uint16_t index)
 {
@@ -154,7 +156,8 @@ std::uint16_t CFanControl::OutputOf(std::uint16_t duty) const
 
 void CFanControl::Write(std::uint16_t pwm)
 {
-    // Only fans 1 and 2 have a PWM field in the fan register.
+    // Only fans 1 and 2 have a PWM field in the fan register: a further
+    // fan takes no duty but 0, and 0 has nowhere to go.
     const unsigned maximum = m_index < DUTY_SLOTS ? MAX_PWM : 0;
     if (m_index < DUTY_SLOTS && pwm == CHwInterface::s_fan_duty[m_index]) {
         return;
@@ -162,6 +165,9 @@ void CFanControl::Write(std::uint16_t pwm)
     if (pwm > maximum) {
         VRX_LOG(FAN_CONTROL_LOG_PATH, Log::Thread, Log::Error, "Fan PWM duty cycle [%u] larger than allowed [%u]",
                 static_cast<unsigned>(pwm), maximum);
+        return;
+    }
+    if (m_index >= DUTY_SLOTS) {
         return;
     }
     CHwInterface::s_fan_duty[m_index] = pwm;

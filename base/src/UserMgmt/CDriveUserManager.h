@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CNotifier.h"
+#include "LoggedInIndicator.h"
 #include "CTimer.h"
 #include "CmdStatus.h"
 #include "EStatus.h"
@@ -53,7 +54,7 @@ public:
     static constexpr std::size_t SALT_LENGTH = 8;
     // The nameless keyword that tells whether a user with a role is logged
     // in; other components read it by id.
-    static constexpr std::uint16_t ID_HAS_ROLE = 235;
+    static constexpr std::uint16_t ID_HAS_ROLE = ID_LOGGED_IN_INDICATOR;
 
     // Status codes of the user operations.
     static constexpr EStatus STATUS_UNKNOWN_FAULT = CmdStatus::UnknownFault;

@@ -417,28 +417,14 @@ void CDriveObjects::CreateCompareObjects(CObjectDictionary& dictionary)
 
 void CDriveObjects::CreateEncoderOutputObjects(CObjectDictionary& dictionary)
 {
-    struct Output
-    {
-        std::uint16_t number;
-        std::uint8_t connector;
-        bool z_settings;
-    };
-    std::vector<Output> outputs;
-    for (const SEeoConfig& item : m_system_info.GetControlFactoryParams().Eeo().GetRecords()) {
-        outputs.push_back({item.Id.Get(), item.ConnectorId, item.ZId != 0});
-    }
-    // Every adapter adds its own output record, which names the output.
-    for (const CSmartFeedbackAdapter* adapter : m_system_info.GetAdapters()) {
-        const SEeoConfig& item = adapter->GetEeoItem();
-        outputs.push_back({item.Id.Get(), item.ConnectorId, item.ZId != 0});
-    }
-    for (const Output& output : outputs) {
-        const std::uint16_t n = output.number;
+    // The control board's outputs, then each adapter's, named by its record.
+    for (const SEeoConfig& output : m_system_info.GetEncoderOutputChannels()) {
+        const std::uint16_t n = output.Id.Get();
         const auto index = static_cast<std::uint16_t>(INDEX_ENCODER_OUTPUT + n - 1);
         DriveObjectsHelper::AddNumElementsObject(dictionary, "EEO#.*", index, OBJECT_CODE_RECORD, n);
         for (const DriveObjectsRow& row : kDriveObjects_EncoderOutputRows) {
             const bool z_row = row.sub_index == 6 || row.sub_index == 7;
-            if (!z_row || output.z_settings) {
+            if (!z_row || output.ZId != 0) {
                 DriveObjects_Bind(dictionary, row, index, row.sub_index, Keyword(row.id, n), n);
             } else if (row.type == 'B') {
                 DriveObjects_Placeholder<std::uint8_t>(dictionary, row.name, index, row.sub_index, n, 0, 255);
@@ -446,7 +432,7 @@ void CDriveObjects::CreateEncoderOutputObjects(CObjectDictionary& dictionary)
                 DriveObjects_Placeholder<std::uint32_t>(dictionary, row.name, index, row.sub_index, n);
             }
         }
-        const std::uint32_t ident = ModuleIdent(output.connector);
+        const std::uint32_t ident = ModuleIdent(output.ConnectorId);
         if (ident != 0) {
             DriveObjects_SetModule(dictionary, index, 0, 11, ident);
         }

@@ -921,11 +921,7 @@ SFieldbusBoard FieldbusBoardFrom(CSystemInfo& info, std::uint8_t pwm_count)
     board.connector_23 = info.IsConnectorUsed(23);
     board.connector_55 = info.IsConnectorUsed(55);
     board.connector_56 = info.IsConnectorUsed(56);
-    for (const SEeoConfig& channel : control.Eeo()) {
-        board.eeo_channels_with_z.push_back(channel.ZId != 0);
-    }
-    // An adapter's emulated encoder output has no Z output.
-    board.eeo_channels_with_z.insert(board.eeo_channels_with_z.end(), board.adapter_count, false);
+    board.encoder_outputs = info.GetEncoderOutputChannels();
     board.capture_count = info.GetControlFpgaParams().GetCaptureCount();
     const std::uint16_t safety_type = control.GetSafetyType();
     board.safety_option = safety_type == 1 ? SAFETY_MONITOR_BIT : safety_type == 2 ? SAFETY_PASS_THROUGH_BIT : 0;
@@ -1018,12 +1014,11 @@ void BuildFieldbusParameterTable(CFieldbusTable& table, const SFieldbusBoard& bo
     if (board.board_type != CControlFactoryParams::BOARD_TYPE_LINE_UP) {
         fill.AddAll(SD_CARD_ROWS);
     }
-    std::uint16_t channel = 0;
-    for (const bool with_z : board.eeo_channels_with_z) {
-        ++channel;
-        fill.AddAll(EEO_ROWS, channel);
-        if (with_z) {
-            fill.AddAll(EEO_Z_ROWS, channel);
+    // Channel n: instance n, the rows' numbers + n - 1.
+    for (const SEeoConfig& output : board.encoder_outputs) {
+        fill.AddAll(EEO_ROWS, output.Id.Get());
+        if (output.ZId != 0) {
+            fill.AddAll(EEO_Z_ROWS, output.Id.Get());
         }
     }
     const std::uint8_t captures =

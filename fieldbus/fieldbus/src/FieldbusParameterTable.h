@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CEEOCfgGroup.h"
 #include "CFieldbusTable.h"
 
 class CSystemInfo;
@@ -49,9 +50,9 @@ struct SFieldbusBoard
     bool connector_23 = false;
     bool connector_55 = false;
     bool connector_56 = false;
-    // One entry per encoder-emulation channel (the control board's, then one
-    // per smart feedback adapter): true when the channel has a Z output.
-    std::vector<bool> eeo_channels_with_z;
+    // The encoder-emulation channels (the control board's, then one per
+    // smart feedback adapter), each as its description gives it.
+    std::vector<SEeoConfig> encoder_outputs;
     std::uint8_t capture_count = 0;
     std::uint8_t adapter_count = 0;
     // Bit 0: safe motion monitor; bit 1: pass-through-plus card.

@@ -167,19 +167,30 @@ TEST(FieldbusParameterTableTest, BoardListsAndTheirNamedRows)
     board.feedbacks = {1, 3};
     board.fieldbus_type = 4;
     board.connector_5 = true;
-    board.eeo_channels_with_z = {true, false};
+    // Encoder outputs 2 (no Z output) and 4 (with one): rows of instance 2
+    // and 4, numbered by the channel.
+    SEeoConfig without_z;
+    without_z.Id = CId(2);
+    SEeoConfig with_z;
+    with_z.Id = CId(4);
+    with_z.ZId = 3;
+    board.encoder_outputs = {without_z, with_z};
     board.pwm_count = 1;
     std::vector<FieldbusParameter> rows = Build(board);
     const std::set<std::uint16_t> numbers = Numbers(rows);
     // Input 1, output 2, bidirectional 7 with DIO.STATES; feedback 3 with its
     // EtherNet/IP rows; connector 5 gives modes of connectors 1, 2 and 5.
-    for (const std::uint16_t present : {20000, 21001, 22006, 2701, 30002, 30522, 3604, 3605, 3606, 32025, 32061, 42105,
-                                        42100}) {
+    for (const std::uint16_t present : {20000, 21001, 22006, 2701, 30002, 30522, 3604, 3605, 3606, 32001, 32003, 32028,
+                                        32033, 32061, 32063, 42105, 42100}) {
         EXPECT_TRUE(numbers.count(present)) << present;
     }
-    for (const std::uint16_t absent : {20001, 21000, 22000, 30001, 30580, 3600, 3601, 32026}) {
+    for (const std::uint16_t absent : {20001, 21000, 22000, 30001, 30580, 3600, 3601, 32000, 32002, 32026, 32031}) {
         EXPECT_FALSE(numbers.count(absent)) << absent;
     }
+    const auto directions = RowsOf(rows, 69);  // EEO#.DIR
+    ASSERT_EQ(directions.size(), 2u);
+    EXPECT_EQ(directions[0]->instance, 2);
+    EXPECT_EQ(directions[1]->instance, 4);
     const auto faults = RowsOf(rows, 381);  // FB#.FAULTS
     ASSERT_EQ(faults.size(), 2u);
     EXPECT_EQ(faults[1]->name, "FB3.FAULTS");

@@ -266,7 +266,7 @@ TEST_F(TfLoaderLinkingTest, ReadersAndWritersOfLinkedDriveBlocks)
 TEST_F(TfLoaderLinkingTest, OutputBlocksBindTheirOutputAndTheAnalogWriterDrivesItsFpgaValue)
 {
     CFpgaGeneralPurposeFake fpga;
-    CAnalogOutput analog(std::make_unique<CFpgaAnalogIO>(2, 1, fpga, true));
+    CAnalogOutput analog(std::make_unique<CFpgaAnalogIO>(2, 1, fpga, true), nullptr);
     // Linking only keeps the digital output's reference.
     alignas(8) static std::uint64_t digital = 0;
     CTessaformDrive::SLinkTargets targets;

@@ -11,6 +11,8 @@
 #include "CFpgaAnalogIO.h"
 #include "EStatus.h"
 
+class CCommandList;
+
 class CAnalogOutput
 {
 public:
@@ -26,14 +28,18 @@ public:
     // 5000 mV in counts: half of the 10 V scale (13056).
     static constexpr std::uint16_t MID_SCALE_COUNTS = CAnalogInput::COUNTS_PER_10_VOLTS / 2;
 
-    explicit CAnalogOutput(std::unique_ptr<CFpgaAnalogIO> fpga);
+    // `command_list` holds the logged-in indicator that AOUT#.SOURCE's value
+    // list depends on (null: no user is ever logged in).
+    CAnalogOutput(std::unique_ptr<CFpgaAnalogIO> fpga, CCommandList* command_list);
     virtual ~CAnalogOutput() = default;
     CAnalogOutput(const CAnalogOutput&) = delete;
     CAnalogOutput& operator=(const CAnalogOutput&) = delete;
 
     EStatus SetSource(std::uint8_t source);
     std::uint8_t GetSource() const { return m_source; }
-    const std::vector<std::uint8_t>& GetSources(bool with_fpga) const { return with_fpga ? m_sources_fpga : m_sources; }
+    // The sources AOUT#.SOURCE takes: the FPGA (100) as well while a user
+    // with a role is logged in.
+    const std::vector<std::uint8_t>& GetSources() const;
     std::uint8_t GetNumber() const { return m_fpga->GetNumber(); }
     CFpgaAnalogIO& GetFpga() { return *m_fpga; }
 
@@ -65,6 +71,7 @@ private:
     double m_millivolts_per_count = 10183.133 / 65535.0;
     double m_calibration_slope = 65535.0 / 10183.133;
     double m_calibration_offset = MID_SCALE_MILLIVOLTS;
+    CCommandList* m_command_list;
     std::unique_ptr<CFpgaAnalogIO> m_fpga;
     std::vector<std::uint8_t> m_sources{0, 1, 2};
     std::vector<std::uint8_t> m_sources_fpga{0, 1, 2, 100};

@@ -15,6 +15,7 @@
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "Log.h"
+#include "LoggedInIndicator.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ constexpr const char* LOG_ALLOCATION_FAILED = "Failed to allocate memory for dig
 constexpr const char* LOG_ITEM_LEFT_OUT = "Digital IO item left out (Id %d, Type %d, BitOffset %d)";
 constexpr const char* INPUT_SOURCES_TITLE = "Input Sources";
 
-constexpr std::uint16_t ID_SPECIAL_ROLE = 235;
 constexpr std::uint8_t FAULT_OUTPUT_WHEN_UNSET = 9;
 constexpr std::uint8_t DIGITAL_IO_MANAGER_FILTER_MAXIMUM = 4;
 
@@ -182,18 +182,7 @@ std::uint8_t CDigitalIoManager::GetDefaultOutputSource(const CDigitalIo& output)
 
 bool CDigitalIoManager::IsSpecialRoleActive() const
 {
-    if (m_command_list == nullptr) {
-        return false;
-    }
-    CCommand* role = m_command_list->GetCommandInstance(ID_SPECIAL_ROLE, 1);
-    if (role == nullptr) {
-        return false;
-    }
-    CCommandRequest request;
-    request.id = ID_SPECIAL_ROLE;
-    request.operation = CmdOperation::Read;
-    request.requester = CmdRequester::Forwarded;
-    return role->Execute(request) == STATUS_SUCCESS && request.value != 0;
+    return m_command_list != nullptr && IsRoleLoggedIn(*m_command_list);
 }
 
 std::vector<std::uint8_t> CDigitalIoManager::AllowedSources(const CDigitalIo& channel) const

@@ -160,8 +160,10 @@ void CFpgaSafetyUart::LogFrame(const Safety::CUartFrame& frame, bool received)
             return;
         }
     } else {
+        // UART 1's cyclic data are the safety-over-fieldbus frames, the only
+        // frames it carries.
         const std::uint32_t bit = received ? LOG_UART1_RECEIVED : LOG_UART1_TRANSMITTED;
-        if ((m_logging_mode & bit) == 0 || frame.Channel() != Safety::CUartFrame::CHANNEL_CYCLIC) {
+        if ((m_logging_mode & bit) == 0 || frame.Channel() != Safety::CUartFrame::CHANNEL_FSOE) {
             return;
         }
         auto& stored = received ? m_last_logged_receive : m_last_logged_transmit;

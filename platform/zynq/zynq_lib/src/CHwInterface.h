@@ -368,20 +368,6 @@ public:
     // True when the control board describes analog inputs or outputs (the
     // axes then offer the Analog command source).
     bool HasAnalogIo() const;
-    // The reference-pulse source a smart feedback adapter offers the homing
-    // for feedback number n (1 to 5); 0 when there is none.
-    std::uint16_t GetSfaReferenceSource(std::uint8_t feedback_number) const
-    {
-        return feedback_number >= 1 && feedback_number <= m_sfa_reference_sources.size()
-                   ? m_sfa_reference_sources[feedback_number - 1U]
-                   : 0;
-    }
-    void SetSfaReferenceSource(std::uint8_t feedback_number, std::uint16_t source)
-    {
-        if (feedback_number >= 1 && feedback_number <= m_sfa_reference_sources.size()) {
-            m_sfa_reference_sources[feedback_number - 1U] = source;
-        }
-    }
     // The drive current-scale table: per axis (from 1) the scale s with
     // current counts = mA x 16931 / (s x 1000); 0 until the drive core sets it.
     // The hardware status flags (bit 2: the firmware package's control-board
@@ -515,6 +501,5 @@ private:
         std::uint8_t singleturn = 0;
     };
     std::array<SStoredMultiturn, 5> m_stored_multiturns{};  // channels 1 to 5
-    std::array<std::uint16_t, 5> m_sfa_reference_sources{};
     std::array<double, POWER_STAGE_COUNT> m_current_scales{};
 };

@@ -10,6 +10,7 @@
 #include "CFpgaModule.h"
 #include "CFpgaRmmFake.h"
 #include "CParameterFileWriter.h"
+#include "CSmartFeedbackAdapter.h"
 #include "CHwInterface.h"
 #include "IFile.h"
 #include "IFileFactory.h"
@@ -645,4 +646,14 @@ std::vector<std::int16_t> CSystemInfo::GetSupportedFeedbackTypes(std::uint16_t f
         types.insert(types.end(), std::begin(ADAPTER_FEEDBACK_TYPES), std::end(ADAPTER_FEEDBACK_TYPES));
     }
     return types;
+}
+
+std::vector<SEeoConfig> CSystemInfo::GetEncoderOutputChannels()
+{
+    const std::vector<SEeoConfig>& board = GetControlFactoryParams().Eeo().GetRecords();
+    std::vector<SEeoConfig> channels(board.begin(), board.end());
+    for (const CSmartFeedbackAdapter* adapter : m_adapters) {
+        channels.push_back(adapter->GetEeoItem());
+    }
+    return channels;
 }

@@ -189,6 +189,9 @@ public:
     const std::vector<CSmartFeedbackAdapter*>& GetAdapters() const { return m_adapters; }
     std::size_t GetAdapterCount() const { return m_adapters.size(); }
     CSmartFeedbackAdapter& GetAdapter(std::uint16_t position) { return *m_adapters[position]; }
+    // The encoder-emulation output channels, each as its description gives
+    // it: the control board's, then one for each smart feedback adapter.
+    std::vector<SEeoConfig> GetEncoderOutputChannels();
 
     // Slot of the running package: 0 "A", otherwise "B". The slot flag:
     // while it is set (not 0), a downloaded firmware package is stored under

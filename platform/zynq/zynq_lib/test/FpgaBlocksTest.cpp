@@ -65,6 +65,78 @@ TEST_F(FpgaBlocksTest, SafetyUartCountsErrorsAndMovesFrames)
     EXPECT_EQ(uart.Receive(frame), CFpgaSafetyUart::Nothing);
 }
 
+// UART 1 carries the safety-over-fieldbus frames: with bit 5 (received) or
+// bit 6 (transmitted) a frame is logged when its payload byte 3 or 4 differs
+// from the stored copy of its direction, which bytes 0 to 10 then replace;
+// the record holds 31 received or 11 transmitted payload bytes.
+TEST_F(FpgaBlocksTest, SafetyUartOneLogsChangedSafetyOverFieldbusFrames)
+{
+    CFpgaSafetyUart& uart = m_hw->GetSafetyUart(1);
+    const std::uint32_t base = 0x40000;
+    m_log.Publisher().SetEnabledMask(1u << Log::SafetyDevice);
+    const auto frame_of = [](std::uint8_t channel, std::uint8_t length, std::uint8_t seed) {
+        Safety::CUartFrame frame;
+        frame.SetChannel(channel);
+        frame.SetLength(length);
+        for (std::uint8_t i = 0; i < length; ++i) {
+            frame.Payload()[i] = static_cast<std::uint8_t>(seed + i);
+        }
+        return frame;
+    };
+    const auto receive = [&](const Safety::CUartFrame& sent) {
+        Fpga().SimWriteBlock(base + 0x4400, sent.bytes.data(), static_cast<std::uint32_t>(sent.WireSize()));
+        Fpga().Write32(base + 0x3C04, 1u << 10);
+        uart.SetPollIndex(0);
+        Safety::CUartFrame frame;
+        ASSERT_EQ(uart.Receive(frame), CFpgaSafetyUart::FrameRead);
+    };
+    const auto records = [this] { return static_cast<int>(m_log.Count("UART1 ")); };
+    const Safety::CUartFrame slave = frame_of(Safety::CUartFrame::CHANNEL_FSOE, 62, 0x10);
+    const Safety::CUartFrame master = frame_of(Safety::CUartFrame::CHANNEL_FSOE, 22, 0x80);
+
+    // Without the bits nothing is logged, and nothing is stored.
+    uart.SetLoggingMode(CFpgaSafetyUart::LOG_ALL | CFpgaSafetyUart::LOG_CYCLIC);
+    receive(slave);
+    ASSERT_EQ(uart.Transmit(master), 0);
+    EXPECT_EQ(records(), 0);
+
+    uart.SetLoggingMode(CFpgaSafetyUart::LOG_UART1_RECEIVED | CFpgaSafetyUart::LOG_UART1_TRANSMITTED);
+    receive(slave);
+    EXPECT_TRUE(m_log.Contains("UART1 rx ch 0x34 flags 0x00 len 62: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F "
+                               "20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E"));
+    EXPECT_FALSE(m_log.Contains(" 2E 2F"));
+    ASSERT_EQ(uart.Transmit(master), 0);
+    EXPECT_TRUE(m_log.Contains("UART1 tx ch 0x34 flags 0x00 len 22: 80 81 82 83 84 85 86 87 88 89 8A"));
+    EXPECT_FALSE(m_log.Contains(" 8A 8B"));
+    EXPECT_EQ(records(), 2);
+
+    // The same bytes 3 and 4 again: nothing new, whatever the other bytes.
+    Safety::CUartFrame same = slave;
+    same.Payload()[0] = 0xEE;
+    same.Payload()[5] = 0xEE;
+    receive(same);
+    ASSERT_EQ(uart.Transmit(master), 0);
+    EXPECT_EQ(records(), 2);
+    // A changed byte 4 of each direction is logged once more.
+    same.Payload()[4] = 0xEE;
+    receive(same);
+    Safety::CUartFrame changed = master;
+    changed.Payload()[3] = 0xEE;
+    ASSERT_EQ(uart.Transmit(changed), 0);
+    EXPECT_EQ(records(), 4);
+    EXPECT_TRUE(m_log.Contains("UART1 rx ch 0x34 flags 0x00 len 62: EE 11 12 13 EE EE"));
+
+    // Each direction only with its own bit.
+    uart.SetLoggingMode(CFpgaSafetyUart::LOG_UART1_RECEIVED);
+    ASSERT_EQ(uart.Transmit(master), 0);
+    EXPECT_EQ(records(), 4);
+    uart.SetLoggingMode(CFpgaSafetyUart::LOG_UART1_TRANSMITTED);
+    receive(slave);
+    EXPECT_EQ(records(), 4);
+    ASSERT_EQ(uart.Transmit(master), 0);
+    EXPECT_EQ(records(), 5);
+}
+
 TEST_F(FpgaBlocksTest, PwmOutputRegisters)
 {
     FpgaPwmInterface pwm(Fpga(), 1);
