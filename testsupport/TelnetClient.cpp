@@ -2,13 +2,17 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <random>
+#include <string>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -39,6 +43,32 @@ int FirstEphemeralPort()
         return first;
     }
     return 32768;
+}
+
+// Claims a port for this process: an exclusive lock on a file named after
+// it, held until the process ends. Test processes running in parallel probe
+// from the same range, and two of them could otherwise both find a port free
+// and both hand it to a drive; a port claimed by another process (or already
+// by this one) is passed over. Without a folder for the claims every port
+// counts as unclaimed.
+bool ClaimPort(std::uint16_t port)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vrx-test-ports-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return true;
+    }
+    const int claim = ::open((folder + "/" + std::to_string(port)).c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (claim < 0) {
+        return true;
+    }
+    if (::flock(claim, LOCK_EX | LOCK_NB) != 0) {
+        ::close(claim);
+        return false;
+    }
+    // The descriptor stays open: the lock is released when the process ends.
+    return true;
 }
 
 bool CanBind(std::uint16_t port)
@@ -75,7 +105,7 @@ std::uint16_t TelnetClient::FindFreePort()
                 const std::lock_guard<std::mutex> lock(mutex);
                 port = static_cast<std::uint16_t>(pick(generator));
             }
-            if (CanBind(port)) {
+            if (CanBind(port) && ClaimPort(port)) {
                 return port;
             }
         }

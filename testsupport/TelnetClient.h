@@ -15,7 +15,8 @@ public:
     static constexpr std::chrono::milliseconds DEFAULT_TIMEOUT{2000};
     static constexpr std::string_view PROMPT = "-->";
 
-    // A TCP port on 127.0.0.1 that was free a moment ago.
+    // A TCP port on 127.0.0.1 that was free a moment ago and that no other
+    // test process has been handed.
     static std::uint16_t FindFreePort();
 
     TelnetClient() = default;
