@@ -58,6 +58,18 @@ Bytes HiperfaceAnalogFeedbackLabel(std::uint8_t type, std::uint32_t resolution, 
     return label;
 }
 
+// The (command, data) pairs sent, without the serial transactions.
+std::vector<Command> HiperfaceAnalogModuleCommands(const ScriptedFpgaFeedback& fpga)
+{
+    std::vector<Command> commands;
+    for (const Command& command : fpga.Commands()) {
+        if (command.first != 1) {
+            commands.push_back(command);
+        }
+    }
+    return commands;
+}
+
 class HiperfaceAnalogFeedbackTest : public ::testing::Test
 {
 protected:
@@ -85,17 +97,7 @@ protected:
         out.OnFull();
         return out.GetCollected();
     }
-    // The (command, data) pairs sent, without the serial transactions.
-    std::vector<Command> ModuleCommands() const
-    {
-        std::vector<Command> commands;
-        for (const Command& command : m_fpga.Commands()) {
-            if (command.first != 1) {
-                commands.push_back(command);
-            }
-        }
-        return commands;
-    }
+    std::vector<Command> ModuleCommands() const { return HiperfaceAnalogModuleCommands(m_fpga); }
 
     ScopedLogCapture m_log;
     ScriptedFpgaFeedback m_fpga;
@@ -205,6 +207,54 @@ TEST_F(HiperfaceAnalogFeedbackTest, LinearLabelSendsTheAbsoluteResolutionAndFoll
     EXPECT_NE(seen & CFeedbackUserParameters::CHANGE_DEVICE_RECONFIGURED, 0U);
     EXPECT_EQ(m_device.GetPositionResolution(), (1000ULL << 32) / 32000);
     EXPECT_TRUE(m_log.Contains("Error Failed initializing serial number and program version label (1)"));
+}
+
+// The FPGA refusing one of the configuration commands after the encoder
+// parameters (a linear label, so that command 14 is sent too): the position
+// bits and both resolutions fail the initialisation with their Info line and
+// setup mode is left; the resolution format's answer is not used.
+TEST_F(HiperfaceAnalogFeedbackTest, RefusedConfigurationCommandsFailTheInitialisation)
+{
+    const Command enter{45, 1}, type{6, 33}, bits{7, 15}, format{47, 1}, absolute{14, 256U << 22},
+        incremental{43, 256}, exit{45, 0};
+    struct Case
+    {
+        std::uint32_t refused;
+        bool refused_exit;  // the second command 45 (leaving setup mode) is the refused one
+        const char* log;
+        bool initialized;
+        std::vector<Command> sent;
+    };
+    const Case cases[] = {
+        {7, false, "Info Failed to set number of position bits 15 (1)", false, {enter, type, bits, exit}},
+        {47, false, "Warning Error FPGA did not complete command successfully (cmd:0x2f data:0x1 status:0x4)", true,
+         {enter, type, bits, format, absolute, incremental, exit}},
+        {14, false, "Info Failed to set absolute Resolution 1073741824 (1)", false,
+         {enter, type, bits, format, absolute, exit}},
+        {43, false, "Info Failed to set Resolution 256 (1)", false,
+         {enter, type, bits, format, absolute, incremental, exit}},
+        {45, true, "Warning Failed to exit setup mode, status = 1", false,
+         {enter, type, bits, format, absolute, incremental, exit}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        ScopedLogCapture log;
+        ScriptedFpgaFeedback fpga;
+        CFeedbackUserParameters parameters{{-1, 33}};
+        CHiperfaceAnalogFeedback device(fpga.Feedback(), parameters);
+        fpga.SetHiperfaceReply(TYPE_LABEL_REQUEST, Response{0, 0, {0xFF, 0x52, 0, 0xFF, 0x10, 0, 0}});
+        Bytes reply(70, 0);
+        const Bytes label = HiperfaceAnalogFeedbackLabel(1, 40, 1024, "LINEAR");
+        std::memcpy(reply.data() + 5, label.data(), 64);
+        fpga.SetHiperfaceReply(FieldRequest(0xFF), Response{0, 0, reply});
+        if (c.refused_exit) {
+            fpga.Script(45, Response{});
+        }
+        fpga.Script(c.refused, Response{0, 0x04, {}});
+        EXPECT_EQ(device.Initialize(), c.initialized);
+        EXPECT_TRUE(log.Contains(c.log));
+        EXPECT_EQ(HiperfaceAnalogModuleCommands(fpga), c.sent);
+    }
 }
 
 TEST_F(HiperfaceAnalogFeedbackTest, LabelWithABadChecksumIsInvalidAndFailsIdentification)

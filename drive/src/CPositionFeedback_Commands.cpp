@@ -457,6 +457,8 @@ void CPositionFeedback::RegisterIdentityCommands(CCommandList& list)
         }
         const auto length =
             static_cast<std::uint16_t>(std::min<std::uint32_t>(info->fill_length, EncoderSafetyInfo::BLOCK_SIZE));
+        // The block is dumped in hexadecimal whatever format the reply uses.
+        const CCharBuf::CNumberFormatGuard hex(out, CCharBuf::kModeHex);
         out.HexDump(info->data.data(), length, true);
         return STATUS_SUCCESS;
     }, ATT_NOLIST));

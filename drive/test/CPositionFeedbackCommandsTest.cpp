@@ -31,6 +31,7 @@
 
 namespace {
 
+constexpr std::uint16_t ID_SAFETYFILE = 403;
 constexpr std::uint16_t ID_FAULTS = 381;
 constexpr std::uint16_t ID_FAULT_FIRST = 382;
 constexpr std::uint16_t ID_FAULT_ARRAY = 387;
@@ -301,6 +302,51 @@ TEST_F(PositionFeedbackCommandsTest, FaultListNumbersAndTexts)
     EXPECT_EQ(Keyword(ID_FAULT_ARRAY)->GetValue(value, 1), 0);
     EXPECT_EQ(value, 4128U);
     EXPECT_EQ(Keyword(ID_FAULT_ARRAY)->GetValue(value, 5), 60);
+}
+
+// FB#.SAFETYFILE of a rotary EnDat 2.2 encoder with functional safety: the
+// 256-byte safety block as a hexadecimal dump with two-digit offsets, in a
+// reply whose numbers are decimal; the reply's format is kept.
+TEST_F(PositionFeedbackCommandsTest, SafetyFileDumpsTheBlockInHexadecimal)
+{
+    std::vector<std::int16_t> types = kPositionFeedbackCommandsTypes;
+    types.push_back(FEEDBACK_ENDAT_DIGITAL);
+    Build(types);
+    CollectingReply reply;
+    EXPECT_EQ(Keyword(ID_SAFETYFILE)->PrintInfo(&reply), 2) << "no safety block yet";
+    reply.Reset();
+
+    // Parameter words 10 (rotary), 16 (1024 steps), 33 (EnDat 2.2 with
+    // functional safety) and 43 (their checksum), as the areas hold them.
+    const std::uint16_t words[][3] = {{0xA1, 14, 0xC000}, {0xA3, 4, 1024}, {0xA5, 5, 0x5}, {0xA5, 15, 0xC405},
+                                      {0xBD, 2, 0x0002}, {0xBD, 63, 0x7788}, {0xA7, 2, 0x99AA}};
+    for (const auto& word : words) {
+        m_fpga.SetEndatWord(static_cast<std::uint8_t>(word[0]), static_cast<std::uint8_t>(word[1]), word[2]);
+    }
+    ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(FEEDBACK_ENDAT_DIGITAL), 0);
+    m_channel->Identify();
+    ASSERT_EQ(m_channel->GetIdentifiedType(), FEEDBACK_ENDAT_DIGITAL);
+
+    ASSERT_EQ(Keyword(ID_SAFETYFILE)->PrintInfo(&reply), 0);
+    reply << std::uint32_t{255};
+    EXPECT_EQ(reply.Text(),
+              "00: 00 00 00 00 02 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "10: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "20: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "30: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "40: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "50: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "60: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "70: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 88 77\r\n"
+              "80: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "90: 00 00 00 00 00 C0 00 00 00 00 00 00 00 00 00 00\r\n"
+              "A0: 00 04 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "B0: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "C0: 00 00 05 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "D0: 00 00 00 00 00 00 05 C4 00 00 00 00 AA 99 00 00\r\n"
+              "E0: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "F0: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\r\n"
+              "255");
 }
 
 TEST_F(PositionFeedbackCommandsTest, SelectionChecksTheTypeBeforeTheGantry)

@@ -209,6 +209,28 @@ TEST(PositionFeedback, HiperfaceTypesBuildTheirDevicesAndReplaceThemCleanly)
     EXPECT_EQ(fpga.Commands().size(), sent);
 }
 
+// A HIPERFACE encoder whose FPGA refuses the position bits or the
+// resolution is not identified: the channel ends without a device, failed,
+// with fault 4115.
+TEST(PositionFeedback, HiperfaceWhoseConfigurationIsRefusedEndsWithoutADevice)
+{
+    for (const std::uint32_t refused : {7U, 43U}) {
+        SCOPED_TRACE(refused);
+        ScriptedFpgaFeedback fpga;
+        // A HIPERFACE SRS: the type label alone identifies it.
+        fpga.SetHiperfaceReply({0xFF, 0x52}, ScriptedFpgaFeedback::Response{0, 0, {0xFF, 0x52, 0, 0x22, 0x10, 0, 0}});
+        fpga.Script(refused, ScriptedFpgaFeedback::Response{0, 0x04, {}});
+        CPositionFeedback channel(CId(1), 1, {FEEDBACK_AUTO_IDENTIFY, FEEDBACK_NO_ENCODER, 33},
+                                  CPositionFeedback::SHardware{&fpga.Feedback()});
+        ASSERT_EQ(channel.GetUserParameters().SetFeedbackType(FEEDBACK_HIPERFACE), 0);
+        channel.Identify();
+        EXPECT_EQ(channel.GetIdentifiedType(), FEEDBACK_NONE_IDENTIFIED);
+        EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+        EXPECT_FALSE(channel.IsDeviceIdentified());
+        EXPECT_EQ(channel.GetActiveFaultNumbers(), std::vector<std::uint16_t>{4115});
+    }
+}
+
 // What the axes ask of the channel comes from the identified device: the
 // absolute group, multi-turn when the device counts turns, a motor memory,
 // the commutation information and the resolution; the mechanical type gives

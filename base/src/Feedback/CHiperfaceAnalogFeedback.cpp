@@ -231,7 +231,7 @@ EStatus CHiperfaceAnalogFeedback::SetEncoderParameters()
     return STATUS_SUCCESS;
 }
 
-void CHiperfaceAnalogFeedback::SendPositionBits()
+EStatus CHiperfaceAnalogFeedback::SendPositionBits()
 {
     const std::uint32_t bits = static_cast<std::uint32_t>(m_multiturn_bits) << 8 | m_singleturn_bits;
     const EStatus status =
@@ -240,6 +240,7 @@ void CHiperfaceAnalogFeedback::SendPositionBits()
         VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, HIPERFACE_ANALOG_FEEDBACK_LOG_POSITION_BITS_FAILED, static_cast<int>(bits),
                 static_cast<int>(status));
     }
+    return status;
 }
 
 bool CHiperfaceAnalogFeedback::Initialize()
@@ -274,8 +275,11 @@ bool CHiperfaceAnalogFeedback::Initialize()
         return fail();
     }
     LoadMotorMemory();
-    SendPositionBits();
-    (void)SetResolution();
+    // A refused position-bits or resolution command fails the
+    // initialisation; each logs its own failure.
+    if (SendPositionBits() != STATUS_SUCCESS || SetResolution() != STATUS_SUCCESS) {
+        return fail();
+    }
     if (ExitSetupMode() != STATUS_SUCCESS) {
         return false;
     }
@@ -367,7 +371,7 @@ void CHiperfaceAnalogFeedback::Reconfigure()
 {
     (void)EnterSetupMode();
     (void)SetEncoderParameters();
-    SendPositionBits();
+    (void)SendPositionBits();
     (void)SetResolution();
     (void)ExitSetupMode();
     m_parameters.Notify(CFeedbackUserParameters::CHANGE_DEVICE_RECONFIGURED);

@@ -64,7 +64,9 @@ private:
     EStatus ReadDataField(std::uint8_t field, std::uint8_t* destination);
     // Bits, periods and mechanical type from the type code (and label).
     EStatus SetEncoderParameters();
-    void SendPositionBits();
+    // Command 7 with multi-turn << 8 | single-turn; a refusal is logged and
+    // returned.
+    EStatus SendPositionBits();
     bool IsLinear() const;
     // Runs on the thread that changes the user parameters (service_thread).
     void OnUserParametersChanged(std::uint64_t bits);
