@@ -366,13 +366,10 @@ EStatus SDCardManager::DeleteDirectory(CCharBuf& reply, std::uint16_t count, con
             return status;
         }
     }
-    // The deepest first; the card's root itself stays (emptied).
+    // The deepest first, the start directory last. The card's root is never
+    // removed: deleting from the root empties the card and answers 357.
     for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
         SDDir dir(m_card, *it);
-        fs::path host;
-        if (m_card.ToHostPath(*it, host) == STATUS_SUCCESS && m_card.IsRoot(host)) {
-            continue;
-        }
         const EStatus status = dir.Remove();
         if (status != STATUS_SUCCESS) {
             return status;

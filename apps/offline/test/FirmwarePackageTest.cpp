@@ -222,6 +222,22 @@ TEST_F(FirmwarePackageTest, RefusedPackagesLeaveNothingBehind)
     EXPECT_EQ(m_work.Files(), std::vector<std::string>{"package.i00s"});
 }
 
+// A host file of an image's name left in the working directory (by a run
+// that ended half way, for example) is written over by the check, not a
+// reason to refuse the package.
+TEST_F(FirmwarePackageTest, LeftOverImageFileDoesNotStopTheLoad)
+{
+    const std::string stale(100000, 'x');
+    WriteBytes("FwPackageA", stale.data(), stale.size());
+    ASSERT_EQ(Process(FirmwarePackage()), 0);
+    EXPECT_EQ(Ask("TRANSFER.STATE"), "3");
+    const std::vector<Image> images = Firmware();
+    EXPECT_EQ(FlashFile("FwPackageB"), std::string(images[0].data.begin(), images[0].data.end()));
+    EXPECT_EQ(m_work.Files(), std::vector<std::string>{"package.i00s"});
+    EXPECT_FALSE(m_log.Contains("Unable to open mfs file"));
+    EXPECT_FALSE(m_log.Contains("Failed to create MFS file."));
+}
+
 TEST_F(FirmwarePackageTest, FirmwareLoadFromTheCard)
 {
     const std::string package = FirmwarePackage();

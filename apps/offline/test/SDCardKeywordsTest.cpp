@@ -279,9 +279,10 @@ TEST_F(SDCardKeywordsTest, NothingOutsideTheCardIsTouched)
     EXPECT_EQ(Ask("SD.LOGEN 1"), prohibited);
     EXPECT_EQ(Ask("DRV.NAME no-name"), "");
 
-    // Emptying the card removes the link, not what it points to.
+    // Emptying the card removes the link, not what it points to; the root
+    // itself is refused.
     EXPECT_EQ(Ask("SD.SAVEPARAM"), "");
-    EXPECT_EQ(Ask("SD.DELETEDIR / -r"), "");
+    EXPECT_EQ(Ask("SD.DELETEDIR / -r"), prohibited);
     EXPECT_TRUE(fs::is_directory(m_sd.Root()));
     EXPECT_TRUE(fs::is_empty(m_sd.Root()));
     EXPECT_EQ(ScopedSdRoot::Read(outside / "outside.txt"), "secret");

@@ -46,4 +46,22 @@ TEST_F(SDCardProgramTest, AFailedBackupLeavesNoFileBehind)
     EXPECT_TRUE(std::filesystem::is_empty(s_sd->Root()));
 }
 
+// Deleting the card's root with its contents removes every file and folder
+// below it, deepest first, and then refuses to remove the root itself: the
+// card stays, empty, and the reply says the operation was prohibited.
+TEST_F(SDCardProgramTest, DeletingTheRootEmptiesTheCardAndAnswersProhibited)
+{
+    ScopedSdRoot::Write(s_sd->Root() / "top.txt", "1");
+    ScopedSdRoot::Write(s_sd->Root() / "a" / "b" / "deep.txt", "2");
+    std::filesystem::create_directories(s_sd->Root() / "a" / "empty");
+    ScopedSdRoot::Write(s_sd->Root() / "c" / "side.txt", "3");
+    EXPECT_EQ(Line("SD.DELETEDIR / -r"), "Error: [0357] SD Card operation prohibited.");
+    EXPECT_TRUE(std::filesystem::is_directory(s_sd->Root()));
+    EXPECT_TRUE(std::filesystem::is_empty(s_sd->Root()));
+    EXPECT_EQ(Line("SD.LIST"), "/:\r\n\r\n");
+    // An empty card: the root alone, refused the same way.
+    EXPECT_EQ(Line("SD.DELETEDIR / -R"), "Error: [0357] SD Card operation prohibited.");
+    EXPECT_TRUE(std::filesystem::is_directory(s_sd->Root()));
+}
+
 }  // namespace

@@ -226,14 +226,17 @@ EStatus CI00Decoder::Decode(const char* package)
 EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& checker, const std::string& name,
                                  std::uint64_t limit)
 {
-    MfsFile image{name, 0, 0, ModeCreate};
+    // A file of the image's name that is already there is written over.
+    MfsFile image{name, 0, 0, ModeWrite};
+    if (!Prepare(image)) {
+        VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to create MFS file.");
+    }
     MfsWriter writer(image);
     if (!Open(writer)) {
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to open MFS file for writing.");
         return CmdStatus::FlashFileNotFound;
     }
     m_written.push_back(name);
-    image.mode = ModeWrite;
 
     std::vector<char> scratch(DATA_CHUNK_SIZE);
     LinesBuffer chunk(DATA_CHUNK_SIZE, DATA_CHUNK_LINES);

@@ -77,6 +77,6 @@ private:
     std::vector<std::string> m_names;
     std::vector<Region> m_regions;
     std::uint32_t m_meta_size = 0;
-    // Image host files this decode created.
+    // Image host files this decode wrote.
     std::vector<std::string> m_written;
 };

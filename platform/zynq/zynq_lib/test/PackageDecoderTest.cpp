@@ -258,6 +258,15 @@ TEST_F(DecoderTest, Refusals)
         EXPECT_EQ(m_work.Files(), std::vector<std::string>{"package"});
         EXPECT_FALSE(fs::exists(m_work.Base() / "x"));
     }
+    // An image file that cannot be made: logged, then the open for writing
+    // fails the decode.
+    fs::create_symlink("missing/FwPackageA", "FwPackageA");
+    EXPECT_EQ(Decode(BuildPackage({}, {{"FwPackageA", "1", Pattern(16, 8)}})), 255);
+    EXPECT_TRUE(log.Contains("Unable to create mfs file FwPackageA."));
+    EXPECT_TRUE(log.Contains("Failed to create MFS file."));
+    EXPECT_TRUE(log.Contains("Failed to open MFS file for writing."));
+    fs::remove("FwPackageA");
+
     // A gap before a record is filled; an image without "#SIZE:" needs no
     // signature only under a name that needs none.
     Image gap{"ParamCtrlUser", "1", Pattern(16, 7)};
