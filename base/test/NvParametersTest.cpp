@@ -180,17 +180,22 @@ TEST_F(NvParametersTest, SaveAndLoadKeepArraysTextsAndNumbers)
     EXPECT_EQ(m_text->text, "hello");
 }
 
-TEST_F(NvParametersTest, UnreadableKeywordIsLeftOutAndTheFileStillLoads)
+// A value that cannot be read ends the size calculation: nothing is written,
+// the file saved before stays, and a load brings back what it holds.
+TEST_F(NvParametersTest, UnreadableKeywordKeepsTheFileSavedBefore)
 {
+    ASSERT_EQ(m_manager.Save(nullptr), 0);
+    const std::vector<std::uint8_t> before = m_flash.ReadFile(CManager::USER_FILE);
     ASSERT_EQ(Write("USER.INT4", 44), 0);
     m_text->fail = true;
     CollectingReply reply;
     EXPECT_EQ(m_manager.Save(&reply), CmdStatus::NvError);
-    EXPECT_EQ(reply.Text(), "(TEST.TEXT) Save Error: [1] Unknown Fault!\r\n");
+    EXPECT_EQ(reply.Text(), "");
+    EXPECT_TRUE(m_log.Contains("Failed to calculate size of nv parameter file [status=1]"));
+    EXPECT_EQ(m_flash.ReadFile(CManager::USER_FILE), before);
     m_text->fail = false;
-    ASSERT_EQ(Write("USER.INT4", 0), 0);
     EXPECT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
-    EXPECT_EQ(Read("USER.INT4"), 44);
+    EXPECT_EQ(Read("USER.INT4"), 0);
 }
 
 // A file an older drive stored holds a connector's mode as "X2.MODE": the

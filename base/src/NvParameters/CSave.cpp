@@ -169,9 +169,9 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
                 status = command.GetDataType() == DataType::Text ? CmdStatus::UnknownFault : CmdStatus::TooManyValues;
             }
             if (status != STATUS_SUCCESS) {
-                ReportStatus(status, name.c_str(), nullptr, 0);
-                m_keyword_status = status;
-                continue;
+                // A value that cannot be read ends the calculation: nothing is
+                // written and the file saved before stays.
+                return status;
             }
             const auto record = static_cast<std::uint32_t>(name.size() + 2 + length_field + m_value.size());
             m_records.push_back({i, record});
