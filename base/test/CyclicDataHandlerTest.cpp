@@ -332,7 +332,8 @@ TEST_F(CyclicDataHandlerTest, BrakeTestRequestsOfTheModuleReachTheObserver)
         {"error 7 maps to 255", {7, 0xFF, 7, 2, 0}, {0x1A}, true, {0xFF, 2, 0, 0, 255, 0}},
         {"command 6 in 4 bytes", {7, 6, 1, 1}, {0x15, 41}, false, {}},
         {"axis 0", {7, 1, 0, 9}, {0x15, 41}, false, {}},
-        {"axis 3", {7, 1, 3, 9}, {0x15, 41}, false, {}},
+        {"axis 3 reaches the observer", {7, 1, 3, 9}, {0x1A}, true, {1, 3, 9, 0, 0, 0}},
+        {"axis 255 reaches the observer", {7, 0xFF, 1, 255, 2}, {0x1A}, true, {0xFF, 255, 2, 0, 2, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -354,6 +354,41 @@ TEST_F(SafeBrakeTestTest, TheModuleConfirmsAnAbortOverTheCyclicChannel)
     m_card->GetLink()->SetState(CDataLinkLayer::Restore);
 }
 
+// The module's brake test requests for an axis without a test are refused
+// with 36, an axis the drive does not have as well; axis 0 names no axis.
+TEST_F(SafeBrakeTestTest, ModuleRequestsForAnAxisWithoutATestAreRefused)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    Build(1);
+    m_card->GetLink()->SetState(CDataLinkLayer::Cyclic);
+    ASSERT_EQ(m_card->StartBrakeTest(1), 0);
+    (void)Cycle({}, {});
+    (void)Cycle({}, Bytes{CCyclicDataHandler::ANSWER_DONE});
+    ASSERT_EQ(machine->state, 2);
+    (void)Cycle({}, {});
+    const struct
+    {
+        const char* what;
+        Bytes request;
+        Bytes answer;
+    } cases[] = {
+        {"axis 2 of a one-axis drive", {7, 2, 2, 1}, {CCyclicDataHandler::ANSWER_REFUSED, CSafeBrakeTest::REFUSED}},
+        {"axis 3", {7, 2, 3, 1}, {CCyclicDataHandler::ANSWER_REFUSED, CSafeBrakeTest::REFUSED}},
+        {"axis 255, an error", {7, 0xFF, 1, 255, 1}, {CCyclicDataHandler::ANSWER_REFUSED, CSafeBrakeTest::REFUSED}},
+        {"axis 0", {7, 2, 0, 1}, {CCyclicDataHandler::ANSWER_REFUSED, CCyclicDataHandler::CODE_INVALID_REQUEST}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Cycle(c.request, {}).answer, c.answer);
+        (void)Cycle({}, {});
+    }
+    // The test of axis 1 goes on untouched.
+    EXPECT_EQ(machine->state, 2);
+    EXPECT_EQ(Cycle({7, 2, 1, 1}, {}).answer, Bytes{CCyclicDataHandler::ANSWER_DONE});
+    EXPECT_EQ(Brake(1), 3);
+    m_card->GetLink()->SetState(CDataLinkLayer::Restore);
+}
+
 TEST_F(SafeBrakeTestTest, OneBrakeDriveStartsAndARestingLinkEndsTheStartAtOnce)
 {
     Build(1);

@@ -11,6 +11,9 @@
 #include "CHwInterface.h"
 #include "CImageUploader.h"
 #include "COffline.h"
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CCommandRequest.h"
 #include "CModelNumber.h"
 #include "CmdStatus.h"
 #include "CodeShowingDisplay.h"
@@ -251,7 +254,7 @@ TEST(SafeMotionMonitorStartTest, ServiceCommandsCheckTheirArgumentsOverTelnet)
         const char* logged;
     };
     const Case cases[] = {
-        {"SAFE.VALIDATEPARAM", word_count, "No arguments provided"},
+        {"SAFE.VALIDATEPARAM", invalid, nullptr},
         {"SAFE.VALIDATEPARAM vrxuser1 secretpw1 2016-01-01T00:00:00Z", word_count, "Not enough arguments provided"},
         {"SAFE.VALIDATEPARAM vrxuser1 secretpw1 2016-01-01T00:00:00Z 5 6", word_count, "Too many arguments provided"},
         {"SAFE.VALIDATEPARAM vrxuser1 secretpw1 2016-01-01T00:00:00Z 256", invalid,
@@ -276,6 +279,47 @@ TEST(SafeMotionMonitorStartTest, ServiceCommandsCheckTheirArgumentsOverTelnet)
     EXPECT_EQ(card->GetVerifyFirmwareInformation().checksum, 0x1234U);
     // The passwords typed above were never logged.
     EXPECT_FALSE(log.Contains("secretpw1"));
+}
+
+// The text commands act on write requests only: every other operation
+// answers 3, argument text or not, and only an empty write text is a missing
+// argument (268, logged).
+TEST(SafeMotionMonitorStartTest, TextCommandsActOnWriteRequestsOnly)
+{
+    ScopedLogCapture log;
+    SafeMotionMonitorStart start(kSafeMotionMonitorStartFullModel, "1.01");
+    const char* const names[] = {"SAFE.VALIDATEPARAM",    "SAFE.VERIFYFW",       "SAFE.INVALIDATEPARAMS",
+                                 "SAFE.CLEARSAFEID",      "SAFE.CHANGEPASSWORD", "SAFE.SMMCOMMAND"};
+    const struct
+    {
+        std::uint8_t operation;
+        const char* text;
+        EStatus status;
+    } operations[] = {
+        {CmdOperation::Read, "", CmdStatus::InvalidData},
+        {CmdOperation::Read, "vrxuser1 secretpw1 2016-01-01T00:00:00Z 5", CmdStatus::InvalidData},
+        {CmdOperation::ReadInternal, "", CmdStatus::InvalidData},
+        {CmdOperation::Maximum, "", CmdStatus::InvalidData},
+        {CmdOperation::Minimum, "", CmdStatus::InvalidData},
+        {CmdOperation::Default, "", CmdStatus::InvalidData},
+        {CmdOperation::ValueList, "", CmdStatus::InvalidData},
+        {CmdOperation::Write, "", CmdStatus::UnexpectedArgumentCount},
+        {CmdOperation::WriteInternal, "", CmdStatus::UnexpectedArgumentCount},
+    };
+    for (const char* name : names) {
+        CCommand* command = start.Core().GetCommandList().FindCommand(name).Value();
+        ASSERT_NE(command, nullptr) << name;
+        for (const auto& o : operations) {
+            SCOPED_TRACE(std::string(name) + " operation " + std::to_string(o.operation) + " '" + o.text + "'");
+            const std::size_t missing = log.Count("No arguments provided");
+            CCommandRequest request;
+            request.id = command->GetId();
+            request.operation = o.operation;
+            request.SetText(o.text);
+            EXPECT_EQ(command->Execute(request), o.status);
+            EXPECT_EQ(log.Count("No arguments provided"), missing + (o.status == 268 ? 1U : 0U));
+        }
+    }
 }
 
 TEST(SafeMotionMonitorStartTest, RegisteredSafeMotionKeywordsFollowGenerationAxesAndStopModes)

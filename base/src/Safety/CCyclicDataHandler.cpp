@@ -18,8 +18,6 @@ namespace Safety {
 
 namespace {
 
-constexpr std::uint16_t MAX_AXIS = 2;
-
 // The value a module brake test error request (command 0xFF) maps its extra
 // byte to.
 std::uint8_t MapBrakeTestError(std::uint8_t extra)
@@ -236,8 +234,9 @@ void CCyclicDataHandler::HandleBrakeTestRequest(const std::uint8_t* block, std::
 {
     BrakeTestData read;
     std::uint8_t extra = 0;
-    // Axis numbers start at 1; a request for another axis reaches nobody.
-    if (!ReadBrakeTestBlock(block, length, read, extra) || read.axis == 0 || read.axis > MAX_AXIS) {
+    // Axis numbers start at 1: axis 0 names no axis at all. Any other axis
+    // goes to the observers, which refuse one they have no test for.
+    if (!ReadBrakeTestBlock(block, length, read, extra) || read.axis == 0) {
         Refuse(CODE_INVALID_REQUEST);
         return;
     }

@@ -154,6 +154,21 @@ void SafeCmd_LogError(const char* text)
     VRX_LOG(kSafeCmd_Path, Log::Thread, Log::Error, "%s", text);
 }
 
+// The argument text of a text command: only write requests carry one (any
+// other operation answers 3), and an empty one answers 268.
+EStatus SafeCmd_WriteText(const CCommandRequest& request, const char*& text)
+{
+    if (request.operation != CmdOperation::Write && request.operation != CmdOperation::WriteInternal) {
+        return CmdStatus::InvalidData;
+    }
+    text = request.GetText();
+    if (text == nullptr || *text == '\0') {
+        SafeCmd_LogError("No arguments provided");
+        return CmdStatus::UnexpectedArgumentCount;
+    }
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 // ---- the argument words ----
@@ -190,19 +205,8 @@ CSafeCommandWords::~CSafeCommandWords() { SafeCmd_Wipe(m_text.data(), m_text.siz
 EStatus CSafeWordsCommand::Execute(CCommandRequest& request)
 {
     const char* text = nullptr;
-    switch (request.operation) {
-    case CmdOperation::Write:
-    case CmdOperation::WriteInternal: text = request.GetText(); break;
-    case CmdOperation::Read:
-    case CmdOperation::ReadInternal:
-        // The interpreter sends a bare line of a text keyword as a read:
-        // the command's arguments are missing.
-        break;
-    default: return CmdStatus::InvalidData;
-    }
-    if (text == nullptr || *text == '\0') {
-        SafeCmd_LogError("No arguments provided");
-        return CmdStatus::UnexpectedArgumentCount;
+    if (const EStatus status = SafeCmd_WriteText(request, text); status != STATUS_SUCCESS) {
+        return status;
     }
     const CSafeCommandWords words(text);
     if (words.Count() > m_words) {
@@ -388,16 +392,8 @@ EStatus CSafeChangePassword::Run(const CSafeCommandWords& words)
 EStatus CSafeSmmCommand::Execute(CCommandRequest& request)
 {
     const char* text = nullptr;
-    switch (request.operation) {
-    case CmdOperation::Write:
-    case CmdOperation::WriteInternal: text = request.GetText(); break;
-    case CmdOperation::Read:
-    case CmdOperation::ReadInternal: break;
-    default: return CmdStatus::InvalidData;
-    }
-    if (text == nullptr || *text == '\0') {
-        SafeCmd_LogError("No arguments provided");
-        return CmdStatus::UnexpectedArgumentCount;
+    if (const EStatus status = SafeCmd_WriteText(request, text); status != STATUS_SUCCESS) {
+        return status;
     }
     const std::size_t length = std::strlen(text);
     if (length > MAX_TEXT) {

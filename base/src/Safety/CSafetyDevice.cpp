@@ -490,12 +490,12 @@ std::uint64_t CSafetyDevice::GetFunctionStatus(CId axis) const
 
 void CSafetyDevice::FollowFsoeStatesAndLogReader()
 {
-    CLogPublisherISR* isr = CLogPublisherISR::GetGlobal();
+    CLogPublisherISR* isr = CLogPublisherISR::GetGlobalIfEnabled();
     for (std::uint16_t axis = 1; axis <= m_axis_count; ++axis) {
         std::uint32_t& previous = m_function_state[axis - 1U].previous_fsoe_state;
         const std::uint8_t now = m_cyclic_data[FSOE_STATE[axis - 1U]];
         const std::uint32_t message = FsoeTransitionMessage(now);
-        if (previous == FSOE_PROCESS_DATA && message != 0 && isr != nullptr && (isr->GetEnabledMask() & 1U) != 0) {
+        if (previous == FSOE_PROCESS_DATA && message != 0 && isr != nullptr) {
             isr->Log(__LINE__, Log::SafetyDevice, Log::Info, message);
         }
         previous = now;

@@ -262,28 +262,16 @@ void CActionTask::PostJob(const SKeyword& keyword, std::uint64_t value, std::uin
     }
 }
 
-namespace {
-
-// The interrupt-level log when it takes entries of the ISR source.
-CLogPublisherISR* ActionTaskIsrLog()
-{
-    CLogPublisherISR* publisher = CLogPublisherISR::GetGlobal();
-    return publisher != nullptr && (publisher->GetEnabledMask() & Log::SourceBit(Log::ISR)) != 0 ? publisher
-                                                                                                  : nullptr;
-}
-
-}  // namespace
-
 void CActionTask::LogFailure(std::uint32_t message)
 {
-    if (CLogPublisherISR* publisher = ActionTaskIsrLog()) {
+    if (CLogPublisherISR* publisher = CLogPublisherISR::GetGlobalIfEnabled()) {
         publisher->Log(__LINE__, Log::ISR, Log::Error, message);
     }
 }
 
 void CActionTask::LogFailure(std::uint32_t message, std::uint64_t value)
 {
-    if (CLogPublisherISR* publisher = ActionTaskIsrLog()) {
+    if (CLogPublisherISR* publisher = CLogPublisherISR::GetGlobalIfEnabled()) {
         publisher->LogValue(__LINE__, Log::ISR, Log::Error, message, value);
     }
 }

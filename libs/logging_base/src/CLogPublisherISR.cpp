@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Log.h"
+
 namespace {
 
 std::atomic<CLogPublisherISR*> g_isr_publisher{nullptr};
@@ -94,6 +96,13 @@ void CLogPublisherISR::LogFsoeFrame(std::uint32_t line, std::uint8_t source, std
 CLogPublisherISR* CLogPublisherISR::GetGlobal()
 {
     return g_isr_publisher.load();
+}
+
+CLogPublisherISR* CLogPublisherISR::GetGlobalIfEnabled()
+{
+    CLogPublisherISR* publisher = g_isr_publisher.load();
+    return publisher != nullptr && (publisher->GetEnabledMask() & Log::SourceBit(Log::ISR)) != 0 ? publisher
+                                                                                                  : nullptr;
 }
 
 void CLogPublisherISR::SetGlobal(CLogPublisherISR* publisher)

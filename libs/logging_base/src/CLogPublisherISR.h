@@ -30,4 +30,7 @@ public:
     // The process-wide ISR publisher; null while no drive core exists.
     static CLogPublisherISR* GetGlobal();
     static void SetGlobal(CLogPublisherISR* publisher);
+    // The process-wide ISR publisher when it takes entries (bit 0 of its
+    // enabled mask set), whatever source the entry then names; null otherwise.
+    static CLogPublisherISR* GetGlobalIfEnabled();
 };

@@ -1,17 +1,16 @@
 #include "CFpgaSafetyUart.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "AssertException.h"
 #include "CDebugVariable.h"
 #include "CFpga.h"
 #include "CFpgaGeneralPurposeDouble.h"
+#include "CLogPublisherISR.h"
 #include "Log.h"
 #include "ProcessorPins.h"
 
 namespace {
-constexpr const char* FPGA_SAFETY_UART_LOG_PATH = "platform/zynq/zynq_lib/src/CFpgaSafetyUart";
 constexpr std::uint32_t STATUS_RECEIVING = 1u << 9;
 constexpr std::uint32_t STATUS_FRAME = 1u << 10;
 constexpr std::uint32_t STATUS_ERRORS = 0x3Fu << 16;
@@ -140,7 +139,10 @@ void CFpgaSafetyUart::LogFrame(const Safety::CUartFrame& frame, bool received)
         return;
     }
     const std::uint8_t* payload = frame.Payload();
-    std::size_t logged_bytes = frame.Length();
+    // Both records take 1 for a frame from the module and 0 for one to it:
+    // "S->D" and "D->S" on UART 0; on UART 1 the module's side of the
+    // safety-over-fieldbus connection ("Slave") and the master's ("Master").
+    const std::uint8_t direction = received ? 1 : 0;
     if (m_uart_index == 0) {
         bool log = (m_logging_mode & LOG_ALL) != 0;
         if (!log) {
@@ -159,26 +161,25 @@ void CFpgaSafetyUart::LogFrame(const Safety::CUartFrame& frame, bool received)
         if (!log) {
             return;
         }
-    } else {
-        // UART 1's cyclic data are the safety-over-fieldbus frames, the only
-        // frames it carries.
-        const std::uint32_t bit = received ? LOG_UART1_RECEIVED : LOG_UART1_TRANSMITTED;
-        if ((m_logging_mode & bit) == 0 || frame.Channel() != Safety::CUartFrame::CHANNEL_FSOE) {
-            return;
+        if (CLogPublisherISR* publisher = CLogPublisherISR::GetGlobalIfEnabled()) {
+            publisher->LogFrame(__LINE__, Log::SafetyDevice, Log::Info, frame.Channel(), frame.Flags(),
+                                frame.Length(), payload, direction);
         }
-        auto& stored = received ? m_last_logged_receive : m_last_logged_transmit;
-        if (payload[3] == stored[3] && payload[4] == stored[4]) {
-            return;
-        }
-        std::copy_n(payload, stored.size(), stored.begin());
-        logged_bytes = received ? 31 : 11;
+        return;
     }
-    char text[3 * Safety::CUartFrame::SIZE + 1] = {};
-    std::size_t used = 0;
-    for (std::size_t i = 0; i < logged_bytes && i + Safety::CUartFrame::HEADER < Safety::CUartFrame::SIZE; ++i) {
-        used += static_cast<std::size_t>(std::snprintf(text + used, sizeof(text) - used, " %02X", payload[i]));
+    // UART 1's cyclic data are the safety-over-fieldbus frames, the only
+    // frames it carries: the module sends slave frames (31 bytes logged) and
+    // receives master frames (11 bytes logged).
+    const std::uint32_t bit = received ? LOG_UART1_RECEIVED : LOG_UART1_TRANSMITTED;
+    if ((m_logging_mode & bit) == 0 || frame.Channel() != Safety::CUartFrame::CHANNEL_FSOE) {
+        return;
     }
-    VRX_LOG(FPGA_SAFETY_UART_LOG_PATH, Log::SafetyDevice, Log::Info, "UART%d %s ch 0x%02X flags 0x%02X len %d:%s",
-            static_cast<int>(m_uart_index), received ? "rx" : "tx", frame.Channel(), frame.Flags(),
-            static_cast<int>(frame.Length()), text);
+    auto& stored = received ? m_last_logged_receive : m_last_logged_transmit;
+    if (payload[3] == stored[3] && payload[4] == stored[4]) {
+        return;
+    }
+    std::copy_n(payload, stored.size(), stored.begin());
+    if (CLogPublisherISR* publisher = CLogPublisherISR::GetGlobalIfEnabled()) {
+        publisher->LogFsoeFrame(__LINE__, Log::SafetyDevice, Log::Info, payload, received ? 31 : 11, direction);
+    }
 }

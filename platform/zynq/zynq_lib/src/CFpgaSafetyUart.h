@@ -76,6 +76,8 @@ public:
     std::uint32_t m_ignored_packets = 0;
 
 private:
+    // Hands a frame the logging mode selects to the interrupt-level log as a
+    // frame record (UART 0) or a safety-over-fieldbus record (UART 1).
     void LogFrame(const Safety::CUartFrame& frame, bool received);
 
     CFpgaGeneralPurposeDouble& m_fpga;

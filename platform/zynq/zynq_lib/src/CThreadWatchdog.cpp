@@ -14,8 +14,7 @@ constexpr std::uint32_t MESSAGE_CRASH = 16;
 
 void LogIsr(std::uint32_t line, std::uint8_t level, std::uint32_t message, std::uint8_t id)
 {
-    CLogPublisherISR* publisher = CLogPublisherISR::GetGlobal();
-    if (publisher != nullptr && (publisher->GetEnabledMask() & Log::SourceBit(Log::ISR)) != 0) {
+    if (CLogPublisherISR* publisher = CLogPublisherISR::GetGlobalIfEnabled()) {
         publisher->LogValue(line, Log::ISR, level, message, id);
     }
 }

@@ -28,8 +28,7 @@ void CWatchdogMonitors::Check()
         }
     }
     if (faults >= 2) {
-        CLogPublisherISR* publisher = CLogPublisherISR::GetGlobal();
-        if (publisher != nullptr && (publisher->GetEnabledMask() & Log::SourceBit(Log::ISR)) != 0) {
+        if (CLogPublisherISR* publisher = CLogPublisherISR::GetGlobalIfEnabled()) {
             publisher->Log(132, Log::ISR, Log::Error, MESSAGE_CONCURRENT_FAULTS);
         }
         Trip(m_first_fault_id);

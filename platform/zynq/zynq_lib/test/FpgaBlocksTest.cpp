@@ -3,8 +3,11 @@
 // ADC, bus voltage and pulse-counter readings behind the keywords.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "AssertException.h"
 #include "CFlashDirectory.h"
@@ -15,8 +18,13 @@
 #include "CFpgaSafetyUart.h"
 #include "CFpgaSynchTimer.h"
 #include "CHwInterface.h"
+#include "CLogEntry.h"
+#include "CLogEntryFromIsr.h"
+#include "CLogPublisherISR.h"
 #include "FpgaPwmInterface.h"
+#include "Log.h"
 #include "ParameterFileTypes.h"
+#include "ScopedIsrLogCapture.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -29,6 +37,7 @@ protected:
     CFpgaGeneralPurposeFake& Fpga() { return m_hw->GetGeneralPurposeFake(); }
 
     ScopedLogCapture m_log;
+    ScopedIsrLogCapture m_isr;
     std::unique_ptr<CHwInterface> m_hw = std::make_unique<CHwInterface>();
 };
 
@@ -65,50 +74,152 @@ TEST_F(FpgaBlocksTest, SafetyUartCountsErrorsAndMovesFrames)
     EXPECT_EQ(uart.Receive(frame), CFpgaSafetyUart::Nothing);
 }
 
+// The frames the safety UARTs log, as the interrupt-level log's readers
+// print them: source SafetyDevice, level Info, the dump after the time.
+std::vector<std::string> SafetyUartRecords(CLogPublisherISR& publisher)
+{
+    std::vector<std::string> records;
+    for (publisher.BeginRead(); !publisher.IsEmpty(); publisher.Next()) {
+        const CLogEntry& entry = publisher.CurrentEntry();
+        EXPECT_EQ(entry.GetSource(), Log::SafetyDevice);
+        EXPECT_EQ(entry.GetLevel(), Log::Info);
+        char text[CLogEntry::TEXT_SIZE];
+        CLogEntry::Format(entry, text);
+        const std::string line = text;
+        const std::size_t time_end = line.find(") ");
+        records.push_back(time_end == std::string::npos ? line : line.substr(time_end + 2));
+    }
+    return records;
+}
+
+Safety::CUartFrame SafetyUartFrame(std::uint8_t channel, std::uint8_t flags, std::uint8_t length, std::uint8_t seed)
+{
+    Safety::CUartFrame frame;
+    frame.SetChannel(channel);
+    frame.bytes[1] = flags;
+    frame.SetLength(length);
+    for (std::uint16_t i = 0; i < length; ++i) {
+        frame.Payload()[i] = static_cast<std::uint8_t>(seed + i);
+    }
+    return frame;
+}
+
+// "%02x " of count bytes counting up from seed.
+std::string SafetyUartBytes(std::uint8_t seed, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof(hex), "%02x ", static_cast<unsigned>((seed + i) & 0xFF));
+        text += hex;
+    }
+    return text;
+}
+
+// The FPGA fills receive buffer 0 of the UART with the frame and the UART
+// reads it.
+void SafetyUartReceive(CFpgaGeneralPurposeFake& fpga, CFpgaSafetyUart& uart, const Safety::CUartFrame& sent)
+{
+    fpga.SimWriteBlock(uart.GetBase() + 0x4400, sent.bytes.data(), static_cast<std::uint32_t>(sent.WireSize()));
+    fpga.Write32(uart.GetBase() + 0x3C04, 1u << 10);
+    uart.SetPollIndex(0);
+    Safety::CUartFrame frame;
+    ASSERT_EQ(uart.Receive(frame), CFpgaSafetyUart::FrameRead);
+}
+
+// UART 0 logs the frames its mode selects as frame records: channel, flags,
+// length (shown at most 60) and payload, "D->S: " for a frame it sends and
+// "S->D: " for one it receives.
+TEST_F(FpgaBlocksTest, SafetyUartZeroLogsSelectedFramesAsFrameRecords)
+{
+    CFpgaSafetyUart& uart = m_hw->GetSafetyUart(0);
+    uart.SetLoggingMode(CFpgaSafetyUart::LOG_ALL);
+    ASSERT_EQ(uart.Transmit(SafetyUartFrame(0xC4, 0x21, 3, 0x10)), 0);
+    SafetyUartReceive(Fpga(), uart, SafetyUartFrame(0xA4, 0x80, 2, 0xFE));
+    SafetyUartReceive(Fpga(), uart, SafetyUartFrame(0x84, 0x05, 200, 0));
+    std::vector<std::string> records = SafetyUartRecords(m_isr.Publisher());
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0], "D->S: c4 21 03 10 11 12 \n");
+    EXPECT_EQ(records[1], "S->D: a4 80 02 fe ff \n");
+    // 60 data bytes at most, and no more than the record's text holds.
+    EXPECT_EQ(records[2], ("S->D: 84 05 3c " + SafetyUartBytes(0, 60)).substr(0, CLogEntryFromIsr::TEXT_SIZE - 1) + "\n");
+    EXPECT_FALSE(m_log.Contains("UART"));
+
+    struct Case
+    {
+        const char* what;
+        std::uint32_t mode;
+        std::uint8_t channel;
+        std::uint8_t length;
+        std::uint8_t first;
+        bool received;
+        bool logged;
+    };
+    const std::uint32_t cyclic = CFpgaSafetyUart::LOG_CYCLIC;
+    const Case cases[] = {
+        {"mode 0", 0, 0xFF, 4, 1, false, false},
+        {"channel 0xFF whatever the bits", CFpgaSafetyUart::LOG_UART1_RECEIVED, 0xFF, 4, 1, true, true},
+        {"parameters without bit 2", cyclic, 0xA4, 4, 1, false, false},
+        {"parameters with bit 2", CFpgaSafetyUart::LOG_PARAMETERS, 0xA4, 4, 1, true, true},
+        {"firmware with bit 3", CFpgaSafetyUart::LOG_FIRMWARE, 0x84, 4, 1, false, true},
+        {"firmware without bit 3", cyclic, 0x84, 4, 1, false, false},
+        {"cyclic without bit 1", CFpgaSafetyUart::LOG_PARAMETERS, 0xC4, 40, 1, true, false},
+        {"cyclic request 0 of 4 bytes", cyclic, 0xC4, 4, 0, false, true},
+        {"cyclic request 0 of 3 bytes", cyclic, 0xC4, 3, 0, true, false},
+        {"cyclic received of 37 bytes", cyclic, 0xC4, 37, 1, true, true},
+        {"cyclic received of 36 bytes", cyclic, 0xC4, 36, 1, true, false},
+        {"cyclic sent of 22 bytes", cyclic, 0xC4, 22, 1, false, true},
+        {"cyclic sent of 21 bytes", cyclic, 0xC4, 21, 1, false, false},
+        {"other channel", cyclic | CFpgaSafetyUart::LOG_PARAMETERS | CFpgaSafetyUart::LOG_FIRMWARE, 0x12, 4, 1,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uart.SetLoggingMode(c.mode);
+        const Safety::CUartFrame frame = SafetyUartFrame(c.channel, 0, c.length, c.first);
+        if (c.received) {
+            SafetyUartReceive(Fpga(), uart, frame);
+        } else {
+            ASSERT_EQ(uart.Transmit(frame), 0);
+        }
+        EXPECT_EQ(SafetyUartRecords(m_isr.Publisher()).size(), c.logged ? 1u : 0u);
+    }
+
+    // A log that takes no entries gets none.
+    m_isr.Publisher().SetEnabledMask(0);
+    uart.SetLoggingMode(CFpgaSafetyUart::LOG_ALL);
+    ASSERT_EQ(uart.Transmit(SafetyUartFrame(0xC4, 0, 3, 0)), 0);
+    m_isr.Publisher().SetEnabledMask(Log::SourceBit(Log::ISR));
+    EXPECT_TRUE(SafetyUartRecords(m_isr.Publisher()).empty());
+}
+
 // UART 1 carries the safety-over-fieldbus frames: with bit 5 (received) or
 // bit 6 (transmitted) a frame is logged when its payload byte 3 or 4 differs
-// from the stored copy of its direction, which bytes 0 to 10 then replace;
-// the record holds 31 received or 11 transmitted payload bytes.
+// from the stored copy of its direction, which bytes 0 to 10 then replace.
+// The record holds the module's slave frame (31 received bytes) or the
+// master frame sent to it (11 bytes).
 TEST_F(FpgaBlocksTest, SafetyUartOneLogsChangedSafetyOverFieldbusFrames)
 {
     CFpgaSafetyUart& uart = m_hw->GetSafetyUart(1);
-    const std::uint32_t base = 0x40000;
-    m_log.Publisher().SetEnabledMask(1u << Log::SafetyDevice);
-    const auto frame_of = [](std::uint8_t channel, std::uint8_t length, std::uint8_t seed) {
-        Safety::CUartFrame frame;
-        frame.SetChannel(channel);
-        frame.SetLength(length);
-        for (std::uint8_t i = 0; i < length; ++i) {
-            frame.Payload()[i] = static_cast<std::uint8_t>(seed + i);
-        }
-        return frame;
-    };
-    const auto receive = [&](const Safety::CUartFrame& sent) {
-        Fpga().SimWriteBlock(base + 0x4400, sent.bytes.data(), static_cast<std::uint32_t>(sent.WireSize()));
-        Fpga().Write32(base + 0x3C04, 1u << 10);
-        uart.SetPollIndex(0);
-        Safety::CUartFrame frame;
-        ASSERT_EQ(uart.Receive(frame), CFpgaSafetyUart::FrameRead);
-    };
-    const auto records = [this] { return static_cast<int>(m_log.Count("UART1 ")); };
-    const Safety::CUartFrame slave = frame_of(Safety::CUartFrame::CHANNEL_FSOE, 62, 0x10);
-    const Safety::CUartFrame master = frame_of(Safety::CUartFrame::CHANNEL_FSOE, 22, 0x80);
+    const auto receive = [&](const Safety::CUartFrame& sent) { SafetyUartReceive(Fpga(), uart, sent); };
+    const auto records = [this] { return SafetyUartRecords(m_isr.Publisher()); };
+    using Records = std::vector<std::string>;
+    const Safety::CUartFrame slave = SafetyUartFrame(Safety::CUartFrame::CHANNEL_FSOE, 0, 62, 0x10);
+    const Safety::CUartFrame master = SafetyUartFrame(Safety::CUartFrame::CHANNEL_FSOE, 0, 22, 0x80);
+    const std::string slave_record = "(FSoE) Slave:  " + SafetyUartBytes(0x10, 31) + "\n";
+    const std::string master_record = "(FSoE) Master: " + SafetyUartBytes(0x80, 11) + "\n";
 
     // Without the bits nothing is logged, and nothing is stored.
     uart.SetLoggingMode(CFpgaSafetyUart::LOG_ALL | CFpgaSafetyUart::LOG_CYCLIC);
     receive(slave);
     ASSERT_EQ(uart.Transmit(master), 0);
-    EXPECT_EQ(records(), 0);
+    EXPECT_TRUE(records().empty());
 
     uart.SetLoggingMode(CFpgaSafetyUart::LOG_UART1_RECEIVED | CFpgaSafetyUart::LOG_UART1_TRANSMITTED);
     receive(slave);
-    EXPECT_TRUE(m_log.Contains("UART1 rx ch 0x34 flags 0x00 len 62: 10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F "
-                               "20 21 22 23 24 25 26 27 28 29 2A 2B 2C 2D 2E"));
-    EXPECT_FALSE(m_log.Contains(" 2E 2F"));
     ASSERT_EQ(uart.Transmit(master), 0);
-    EXPECT_TRUE(m_log.Contains("UART1 tx ch 0x34 flags 0x00 len 22: 80 81 82 83 84 85 86 87 88 89 8A"));
-    EXPECT_FALSE(m_log.Contains(" 8A 8B"));
-    EXPECT_EQ(records(), 2);
+    EXPECT_EQ(records(), (Records{slave_record, master_record}));
+    EXPECT_FALSE(m_log.Contains("UART"));
 
     // The same bytes 3 and 4 again: nothing new, whatever the other bytes.
     Safety::CUartFrame same = slave;
@@ -116,25 +227,25 @@ TEST_F(FpgaBlocksTest, SafetyUartOneLogsChangedSafetyOverFieldbusFrames)
     same.Payload()[5] = 0xEE;
     receive(same);
     ASSERT_EQ(uart.Transmit(master), 0);
-    EXPECT_EQ(records(), 2);
+    EXPECT_TRUE(records().empty());
     // A changed byte 4 of each direction is logged once more.
     same.Payload()[4] = 0xEE;
     receive(same);
     Safety::CUartFrame changed = master;
     changed.Payload()[3] = 0xEE;
     ASSERT_EQ(uart.Transmit(changed), 0);
-    EXPECT_EQ(records(), 4);
-    EXPECT_TRUE(m_log.Contains("UART1 rx ch 0x34 flags 0x00 len 62: EE 11 12 13 EE EE"));
+    EXPECT_EQ(records(), (Records{"(FSoE) Slave:  ee 11 12 13 ee ee " + SafetyUartBytes(0x16, 25) + "\n",
+                                  "(FSoE) Master: 80 81 82 ee " + SafetyUartBytes(0x84, 7) + "\n"}));
 
     // Each direction only with its own bit.
     uart.SetLoggingMode(CFpgaSafetyUart::LOG_UART1_RECEIVED);
     ASSERT_EQ(uart.Transmit(master), 0);
-    EXPECT_EQ(records(), 4);
+    EXPECT_TRUE(records().empty());
     uart.SetLoggingMode(CFpgaSafetyUart::LOG_UART1_TRANSMITTED);
     receive(slave);
-    EXPECT_EQ(records(), 4);
+    EXPECT_TRUE(records().empty());
     ASSERT_EQ(uart.Transmit(master), 0);
-    EXPECT_EQ(records(), 5);
+    EXPECT_EQ(records(), (Records{master_record}));
 }
 
 TEST_F(FpgaBlocksTest, PwmOutputRegisters)
