@@ -15,6 +15,7 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CHwInterface.h"
+#include "CMotionTask.h"
 #include "CSensorlessObserver.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
@@ -452,7 +453,7 @@ void CAxis::SyncPositionCommandToFeedback()
     m_motion->SetPositionCommands(raw_position_feedback);
     m_motion->SetHomed();
     // A homing or a motion-task activation in progress decides anew.
-    if (m_motion->GetHoming().IsRunning() || m_motion->IsTaskActivationInProgress()) {
+    if (m_motion->GetHoming().IsRunning() || m_motion->GetMotionTask().IsStartPending()) {
         m_motion->ClearHomedInProgress();
     }
 }

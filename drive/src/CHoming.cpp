@@ -453,9 +453,16 @@ void CHoming::Fail(std::uint32_t bits, State next)
     m_state = next;
 }
 
+// A homing in mode 19 runs on the source axis's block, where its start put
+// the single-turn angle; any other mode keeps the angle in the own block.
+const CHoming::SParameters& CHoming::AngleBlock() const
+{
+    return m_own.mode == MODE_FROM_SOURCE_AXIS ? *m_active : m_own;
+}
+
 std::int64_t CHoming::ZeroAngleOffset(bool ahead)
 {
-    const SParameters& block = P().mode == MODE_FROM_SOURCE_AXIS ? *m_active : m_own;
+    const SParameters& block = AngleBlock();
     const std::int64_t sign = m_position.direction < 0 ? -1 : 1;
     std::int64_t offset = static_cast<std::int64_t>(block.single_turn_angle) * sign;
     const std::uint16_t dir = P().direction;
@@ -478,7 +485,7 @@ std::int64_t CHoming::ZeroAngleOffset(bool ahead)
 
 std::int64_t CHoming::Mode15Offset()
 {
-    const SParameters& block = P().mode == MODE_FROM_SOURCE_AXIS ? *m_active : m_own;
+    const SParameters& block = AngleBlock();
     const std::int64_t sign = m_position.direction < 0 ? -1 : 1;
     const std::int64_t period = TURN / m_angle_divisor;
     std::int64_t offset = (static_cast<std::int64_t>(block.single_turn_angle) * sign) % period;

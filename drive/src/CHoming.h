@@ -177,6 +177,7 @@ private:
     void FinishOk();
     void FinishFailed();
     void Fail(std::uint32_t bits, State next);
+    const SParameters& AngleBlock() const;
     std::int64_t ZeroAngleOffset(bool ahead);
     std::int64_t Mode15Offset();
 

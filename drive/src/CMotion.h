@@ -208,9 +208,6 @@ public:
         m_generator->FaultWord() = 0;
         return faults;
     }
-    // A motion-task activation still pending.
-    bool IsTaskActivationInProgress() const { return m_task_activation != 0; }
-    void SetTaskActivationInProgress(bool pending) { m_task_activation = pending ? 1 : 0; }
     // Resets the fault state: the generator's fault word (an overshoot not
     // yet taken), the motion error words (the task error word, the
     // generator's error word and the homing warning word), and asks the
@@ -297,7 +294,6 @@ private:
     std::uint8_t m_fault_6004_action = 0;
     std::uint32_t m_task_warnings_kept = 0;
     std::uint32_t m_homing_warnings_kept = 0;
-    std::uint8_t m_task_activation = 0;
     std::uint8_t m_fault_stop = 0;
     std::uint8_t m_homed_fault = 0;
 };

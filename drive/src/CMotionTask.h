@@ -142,6 +142,8 @@ public:
     std::uint8_t& ActiveFlag() { return m_active; }
     std::uint8_t& StopActiveFlag() { return m_stop_active; }
     std::uint8_t& PendingStartTask() { return m_pending_start; }
+    // A started task the next cycle has still to take over.
+    bool IsStartPending() const { return m_pending_start != NO_TASK; }
     std::uint8_t& MotionTaskStart() { return m_motion_task_start; }
     std::uint16_t& FeedRate() { return m_feed_rate; }
     std::uint8_t GetRunningTaskNumber() const { return m_running_task; }

@@ -22,6 +22,7 @@
 #include "CHoming.h"
 #include "CHwInterface.h"
 #include "CMotion.h"
+#include "CMotionTask.h"
 #include "CPowerBoard.h"
 #include "CService.h"
 #include "CollectingReply.h"
@@ -439,7 +440,10 @@ TEST_F(AxisPositionTest, HomeFoundFollowsAHomedDecisionTakenBack)
     axis.SetPlFeedback(&multiturn);
     ASSERT_EQ(Write(ID_MULTITURNMODE, 1), 0);
     ASSERT_EQ(Read(ID_HOMEFOUND), 1u);
-    axis.GetMotion().SetTaskActivationInProgress(true);
+    MotionTaskEntry& entry = axis.GetMotion().GetMotionTask().GetTask(3);
+    entry.position = 1000;
+    entry.velocity = 40;
+    ASSERT_EQ(axis.GetMotion().GetMotionTask().StartTask(3), 0);
     axis.SyncPositionCommandToFeedback();
     EXPECT_EQ(axis.GetMotion().GetMotionStatus() & CMotion::STATUS_HOMED_BITS, 0u);
     EXPECT_EQ(Read(ID_HOMEFOUND), 0u);

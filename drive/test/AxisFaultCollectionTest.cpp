@@ -819,10 +819,21 @@ TEST_F(AxisStartupTest, HomingOrTaskActivationInProgressLeavesTheAxisUnhomed)
     EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
     EXPECT_EQ(axis.GetMotion().GetMotionStatus() & 0x8006u, 0u);
     axis.GetMotion().GetHoming().SetRunning(false);
-    axis.GetMotion().SetTaskActivationInProgress(true);
+    // A started motion task waits for the next cycle to take it over; until
+    // then its activation is in progress.
+    CMotionTask& tasks = axis.GetMotion().GetMotionTask();
+    MotionTaskEntry& entry = tasks.GetTask(3);
+    entry.position = 1000;
+    entry.velocity = 40;
+    ASSERT_EQ(tasks.StartTask(3), 0);
     axis.SyncPositionCommandToFeedback();
     EXPECT_EQ(axis.GetMotion().IsHomed(), 0);
-    axis.GetMotion().SetTaskActivationInProgress(false);
+    EXPECT_EQ(axis.GetMotion().GetMotionStatus() & 0x8006u, 0u);
+    std::int32_t velocity = 0;
+    std::int64_t position = 0;
+    std::uint32_t status = 0;
+    tasks.UpdateCycle(velocity, position, status);
+    ASSERT_EQ(tasks.GetRunningTaskNumber(), 3);
     axis.SyncPositionCommandToFeedback();
     EXPECT_EQ(axis.GetMotion().IsHomed(), 1);
 

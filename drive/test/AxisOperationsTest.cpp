@@ -511,6 +511,60 @@ TEST_F(AxisOperationsTest, ZeroAngleHomesTakeTheSignOfTheAxisDirection)
     }
 }
 
+// Axis 2 in homing mode 19 homes on axis 1's parameter block: its zero-angle
+// home takes the single-turn angle the gantry start put there (the angle of
+// axis 1's feedback), not the one its own block kept from an earlier homing.
+TEST_F(AxisOperationsTest, SourceAxisModeZeroAngleHomeTakesTheSourceBlocksAngle)
+{
+    constexpr std::int64_t TURN = std::int64_t{1} << 32;
+    constexpr std::int64_t HALF_TURN = std::int64_t{1} << 31;
+    constexpr std::int64_t ANGLE = 0x30000000;
+    for (const std::uint16_t number : {1, 2}) {
+        Enable(number);
+    }
+    Command(CCommandState::SOURCE_SERVICE, CCommandState::OP_POSITION, 1);
+    Command(CCommandState::SOURCE_GANTRY, CCommandState::OP_POSITION, 2);
+    FakePositionFeedback& feedback = m_pl_feedbacks.emplace_back(30, 1);
+    feedback.position = 5 * TURN + ANGLE;
+    Axis(1).SetPlFeedback(&feedback);
+    CHoming& homing = Axis(2).GetMotion().GetHoming();
+    homing.GetOwnParameters().single_turn_angle = 0x12345;
+    ASSERT_EQ(m_manager.SetHomingMode(CHoming::MODE_FROM_SOURCE_AXIS, CId(2)), 0);
+    CHoming::SParameters& source_block = Axis(1).GetMotion().GetHoming().GetOwnParameters();
+    ASSERT_EQ(&homing.GetActiveParameters(), &source_block);
+    struct SCase
+    {
+        std::uint16_t mode;
+        std::int64_t offset;
+    };
+    const SCase cases[] = {
+        {7, ANGLE - TURN},        // ahead of the start, in turns
+        {15, ANGLE - HALF_TURN},  // ahead of the start, in half turns
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(m_manager.SetHomingMode(c.mode, CId(1)), 0);
+        source_block.position = 1000;
+        // The pair's homing: the master first, then the slave on the
+        // master's start inputs.
+        ASSERT_EQ(m_manager.StartHoming(1, CId(1)), 0);
+        ASSERT_EQ(Axis(2).GetMotion().GetMotionType(), CMotion::TYPE_HOMING);
+        for (int cycle = 0; cycle < 10 && (homing.GetStatusBits() & CHoming::STATUS_HOME_SET) == 0; ++cycle) {
+            std::int32_t velocity = 0;
+            std::int64_t position = 0;
+            std::uint32_t status = 0;
+            ASSERT_FALSE(homing.UpdateCycle(velocity, position, status));
+        }
+        ASSERT_NE(homing.GetStatusBits() & CHoming::STATUS_HOME_SET, 0u);
+        EXPECT_EQ(source_block.single_turn_angle, static_cast<std::uint32_t>(ANGLE));
+        EXPECT_EQ(source_block.angle_offset, c.offset);
+        EXPECT_EQ(Axis(2).GetMotion().GetTrajGenerator().GetPositionCommand(), 1000 + c.offset);
+        for (const std::uint16_t number : {1, 2}) {
+            (void)Axis(number).GetMotion().AbortMotion();
+        }
+    }
+}
+
 TEST_F(AxisOperationsTest, MotionKeywordsStoreTheirInternalForms)
 {
     const auto write = [&](std::uint16_t id, std::int64_t value) {

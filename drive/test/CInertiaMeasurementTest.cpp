@@ -1,10 +1,12 @@
 // The inertia measurement of an axis built in process: a recording of a
-// simulated pure inertia handed over as complete, the inertia arithmetic, the
-// start conditions and the CSV listing; and its keywords over telnet on a
-// started drive.
+// simulated pure inertia handed over as complete, one that cannot be read,
+// the inertia arithmetic, the start conditions and the CSV listing; and its
+// keywords over telnet on a started drive.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -104,6 +106,45 @@ TEST_F(InertiaTest, PureInertiaRecordingGivesTheInertia)
     EXPECT_EQ(CsvValue(csv, "\r\nKt used: "), 0.5);
     // The buffers went back with the end of the processing.
     EXPECT_FALSE(recorder.HasBuffer());
+}
+
+// A completion report whose recording cannot be read (the recorder still
+// records) gives no points, so no spectrum: the response stays zero, its fit
+// fails, and the measurement ends in "Error - Bad Data" with the load inertia
+// set to 0; the fine search still leaves its iteration count and the
+// frequency and model columns.
+TEST_F(InertiaTest, FailedSpectrumFitsTheZeroResponseAndClearsTheLoadInertia)
+{
+    ASSERT_EQ(Motor().SetKt(500), 0);
+    ASSERT_EQ(Motor().SetInertia(200), 0);
+    ASSERT_EQ(Motor().SetLoadInertia(12345), 0);
+    Enable(true);
+    ASSERT_EQ(Measurement().Start(), 0);
+    CRecorder& recorder = Measurement().GetRecorder();
+    recorder.SetRecorded(100, 100, CRecorder::RECORDING);
+    recorder.NotifyRecordingComplete();
+
+    EXPECT_EQ(Measurement().GetState(), Inertia::ErrorBadData);
+    EXPECT_EQ(Motor().GetLoadInertia(), 0u);
+    EXPECT_FALSE(recorder.HasBuffer());
+    std::uint64_t iterations = 0;
+    ASSERT_EQ(m_list.GetCommandInstance(181, 1)->GetValue(iterations), 0);  // AXIS1.INERTIA.ITERATIONCOUNT
+    // The coarse search has no round below a gain of minus infinity; the
+    // fine search runs its 3 dB in steps of 0.1 dB.
+    EXPECT_EQ(iterations, 30u);
+    const std::string csv = Csv();
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    for (int row = 0; row < 128; ++row) {
+        std::getline(lines, line);
+        const double frequency = (row + 1) * 7.8125;
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "%f,-inf,0.000000,0.000000,0.000000,%f\r", frequency,
+                      -20.0 * std::log10(2.0 * std::numbers::pi * frequency));
+        ASSERT_EQ(line, expected) << "row " << row;
+    }
+    EXPECT_NE(csv.find("\r\nSearch Iterations: 30\r\n"), std::string::npos);
 }
 
 TEST_F(InertiaTest, InertiaFromPlantGainMismatchLimitAndMissingMotorData)

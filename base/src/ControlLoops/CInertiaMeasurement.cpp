@@ -315,18 +315,16 @@ void CInertiaMeasurement::Process()
         m_velocity[i] = Complex(velocity[index] / counts_per_radian, 0.0);
     }
 
+    // A recording too short for one segment, or none that could be read, has
+    // no spectra: the working buffer stays cleared, and the fit of that zero
+    // response fails below.
     std::vector<Complex> sxx(FFT_SIZE), sxy(FFT_SIZE);
     const int count = static_cast<int>(points);
     const int n = static_cast<int>(FFT_SIZE);
-    const bool spectra = AutoSpectrum(count, n, SEGMENT_OVERLAP, m_current, sxx.data()) == 0 &&
-                         CrossSpectrum(count, n, SEGMENT_OVERLAP, m_current, m_velocity, sxy.data()) == 0;
-    if (!spectra) {
-        // Too short for one segment: nothing to fit, the load inertia stays.
-        ReleaseBuffers();
-        m_state = ErrorBadData;
-        return;
+    if (AutoSpectrum(count, n, SEGMENT_OVERLAP, m_current, sxx.data()) == 0 &&
+        CrossSpectrum(count, n, SEGMENT_OVERLAP, m_current, m_velocity, sxy.data()) == 0) {
+        TransferFunction(n, sxy.data(), sxx.data(), m_working);
     }
-    TransferFunction(n, sxy.data(), sxx.data(), m_working);
     for (std::size_t i = 0; i < BINS; ++i) {
         m_response[i] = m_working[i + 1];
     }
