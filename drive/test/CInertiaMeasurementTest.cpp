@@ -169,11 +169,21 @@ TEST_F(InertiaTest, InertiaFromPlantGainMismatchLimitAndMissingMotorData)
     EXPECT_EQ(Motor().GetLoadInertia(), 30000u);
     EXPECT_NEAR(fit.load_ratio, 4.0, 1e-9);
 
-    // Without a motor inertia there is no ratio: an error, the load stays.
+    // Without a motor inertia the ratio is infinite: the cap gives a load of
+    // 0, which is written. Without a torque constant the load is the negative
+    // motor inertia, which is not written.
     ASSERT_EQ(Motor().SetInertia(0), 0);
     Measurement().ComputeInertia();
-    EXPECT_EQ(Measurement().GetState(), Inertia::Error);
-    EXPECT_EQ(Motor().GetLoadInertia(), 30000u);
+    EXPECT_EQ(Measurement().GetState(), Inertia::DoneMaxInertia);
+    EXPECT_EQ(Motor().GetLoadInertia(), 0u);
+    EXPECT_TRUE(std::isinf(fit.load_ratio));
+    ASSERT_EQ(Motor().SetLoadInertia(1234), 0);
+    ASSERT_EQ(Motor().SetInertia(10000), 0);
+    ASSERT_EQ(Motor().SetKt(0), 0);
+    Measurement().ComputeInertia();
+    EXPECT_EQ(Measurement().GetState(), Inertia::Done);
+    EXPECT_NEAR(fit.load_ratio, -1.0, 1e-9);
+    EXPECT_EQ(Motor().GetLoadInertia(), 1234u);
 }
 
 TEST_F(InertiaTest, StartNeedsAnEnabledAxisAndTheListingFollowsTheState)

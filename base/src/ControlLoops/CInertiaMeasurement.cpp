@@ -489,12 +489,8 @@ void CInertiaMeasurement::ComputeInertia()
 {
     const std::uint32_t kt = m_motor != nullptr ? m_motor->GetKt() : 0;
     const std::uint32_t inertia = m_motor != nullptr ? m_motor->GetInertia() : 0;
-    // Without a torque constant or a motor inertia there is no inertia (and
-    // no ratio) to report: the load inertia stays as it was.
-    if (kt == 0 || inertia == 0) {
-        m_state = Error;
-        return;
-    }
+    // A motor inertia of 0 makes the ratio infinite (or undefined when the
+    // load is 0 too): the cap below then gives a load of 0.
     const double torque_constant = kt / 1000.0;
     const double motor_inertia = inertia / 1e7;
     m_fit.torque_constant = torque_constant;
