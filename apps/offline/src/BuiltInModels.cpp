@@ -171,7 +171,9 @@ std::string LoopModelText(std::uint8_t axis)
         chain.push_back(sid++);
     }
     {
-        Params params = {{"InterpolateCount", "0"}, {"InterpolateKeywordName", a + "VL.INTERPOLATORCOUNT"}};
+        // One sample per input value: the velocity command passes without
+        // steps in between (the count's keyword takes 1 to 16).
+        Params params = {{"InterpolateCount", "1"}, {"InterpolateKeywordName", a + "VL.INTERPOLATORCOUNT"}};
         Append(params, Flags("isNV", "isRec", "isRO", "isUnlisted", "isInteger", "isTuningParam"));
         Append(params, OutGroup());
         sub += XmlBlock(sid, "Interpolator", "INTERPOLATOR", "[1, 1]", params);
@@ -197,7 +199,7 @@ std::string LoopModelText(std::uint8_t axis)
         Params params = {{"DataType", "4"},
                          {"TableOnKeyword", t + "ENABLE"},
                          {"TableOn", "0"},
-                         {"TableLength", "0"},
+                         {"TableLength", "2"},
                          {"isTuningParam", "0"},
                          {"InputMinKeyword", t + "MIN"},
                          {"InputMin", "0"},

@@ -1,18 +1,31 @@
 // "start" stores the four built-in block models and the drive core loads the
-// action model into slot 0 and the loop models into the slots of its axes.
+// action model into slot 0 and the loop models into the slots of its axes;
+// every keyword the loop models declare holds a value its limits take.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "BuiltInModels.h"
+#include "CCommand.h"
+#include "CCommandList.h"
 #include "CDriveCore.h"
+#include "CEmptyCommand.h"
+#include "CFlashDriver.h"
+#include "CHwInterface.h"
 #include "COffline.h"
 #include "CTessaformModelLoader.h"
 #include "CFpgaRmmFake.h"
 #include "CPowerBoard.h"
 #include "DescribedDrive.h"
+#include "IFile.h"
+#include "IFileFactory.h"
 #include "MemoryPowerBoardFiles.h"
 #include "ScopedLogCapture.h"
 #include "StartedDriveCore.h"
@@ -23,6 +36,7 @@
 namespace {
 
 constexpr auto kBuiltInModelsStartTimeout = std::chrono::seconds(20);
+constexpr const char* kTwoAxisDrive = "VRX7T-SPE-2V03D-A100-0000";
 
 std::string Log(offline::COffline& host)
 {
@@ -82,7 +96,7 @@ TEST(BuiltInModelsStartTest, ATwoAxisDriveLoadsBothLoopModels)
 {
     MemoryPowerBoardFiles files;
     StartedDriveCore drive([&files](CDriveCore& core) {
-        DescribeDrive(core, files, "VRX7T-SPE-2V03D-A100-0000");
+        DescribeDrive(core, files, kTwoAxisDrive);
         ASSERT_EQ(CTessaformModelLoader::PreloadModels(*core.GetHwInterface().GetFlashDriver()), 0);
     });
     ASSERT_TRUE(drive.IsTelnetStarted());
@@ -111,7 +125,7 @@ TEST(BuiltInModelsStartTest, AFactoryModelThatFailsToLinkIsListedOnce)
                     "      <P Name=\"AnalogInputNumber\">9</P>\n    </InstanceData>\n  </Block>\n");
     {
         StartedDriveCore drive([&](CDriveCore& core) {
-            DescribeDrive(core, files, "VRX7T-SPE-2V03D-A100-0000");
+            DescribeDrive(core, files, kTwoAxisDrive);
             ASSERT_EQ(CTessaformModelLoader::PreloadModels(*core.GetHwInterface().GetFlashDriver()), 0);
             ASSERT_EQ(CTessaformModelLoader::PreloadModel(*core.GetHwInterface().GetFlashDriver(),
                                                           "ModelLoopsFactory2", text),
@@ -131,6 +145,149 @@ TEST(BuiltInModelsStartTest, AFactoryModelThatFailsToLinkIsListedOnce)
     }
     EXPECT_EQ(log.Count("LinkModelAddresses [ModelLoopsFactory2] failed [284]"), 1u);
     EXPECT_FALSE(log.Contains("No Factory Model loaded!"));
+}
+
+// The names of every keyword in a started drive's list. The list is complete
+// before the drive's threads start; read it while no client asks the drive.
+std::set<std::string> KeywordNames(const CCommandList& list)
+{
+    std::set<std::string> names;
+    for (std::uint16_t id = 0; id < CCommandList::ID_COUNT; ++id) {
+        for (const CCommand* command : list.GetInstances(id)) {
+            if (command != nullptr && command != CEmptyCommand::Instance()) {
+                names.insert(command->GetNameString());
+            }
+        }
+    }
+    return names;
+}
+
+// The keywords of a two-axis drive whose flash holds no loop models.
+std::set<std::string> KeywordNamesWithoutLoopModels()
+{
+    MemoryPowerBoardFiles files;
+    StartedDriveCore drive([&files](CDriveCore& core) {
+        DescribeDrive(core, files, kTwoAxisDrive);
+        for (const char* name : {"ModelLoopsFactory1", "ModelLoopsFactory2"}) {
+            const std::unique_ptr<IFile> file =
+                IFileFactory::CreateFile(*core.GetHwInterface().GetFlashDriver(), name);
+            ASSERT_NE(file, nullptr);
+            EXPECT_EQ(file->Delete(), 0) << name;
+        }
+    });
+    return KeywordNames(drive.Core().GetCommandList());
+}
+
+// The text after "<label> = " up to the line end; empty when absent.
+std::string HelpField(const std::string& help, const std::string& label)
+{
+    const std::string key = "\r\n" + label + " = ";
+    const std::size_t at = help.find(key);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t from = at + key.size();
+    return help.substr(from, help.find("\r\n", from) - from);
+}
+
+// The number a reply starts with (an enumeration's text or a units text may
+// follow it); long double holds every 64-bit integer exactly.
+bool LeadingNumber(const std::string& text, long double& value, std::string& token)
+{
+    token = text.substr(0, text.find(' '));
+    char* end = nullptr;
+    value = std::strtold(token.c_str(), &end);
+    return !token.empty() && end == token.c_str() + token.size();
+}
+
+// Whether a number lies within the limits DRV.HELP shows (either may be
+// absent).
+void ExpectWithinLimits(long double value, const std::string& help)
+{
+    long double limit = 0;
+    std::string token;
+    const std::string minimum = HelpField(help, "Minval");
+    if (!minimum.empty()) {
+        ASSERT_TRUE(LeadingNumber(minimum, limit, token)) << help;
+        EXPECT_GE(value, limit) << help;
+    }
+    const std::string maximum = HelpField(help, "Maxval");
+    if (!maximum.empty()) {
+        ASSERT_TRUE(LeadingNumber(maximum, limit, token)) << help;
+        EXPECT_LE(value, limit) << help;
+    }
+}
+
+// One value of a keyword (an element of an array when `index` is given): it
+// lies within the limits DRV.HELP shows, and writing it back is accepted.
+void ExpectValueWithinLimitsAndWritable(TelnetClient& client, const std::string& name, const std::string& help,
+                                        const std::string& index)
+{
+    const std::string target = index.empty() ? name : name + " " + index;
+    SCOPED_TRACE(target);
+    const std::string reply = client.Ask(target, kBuiltInModelsStartTimeout);
+    long double value = 0;
+    std::string token;
+    ASSERT_TRUE(LeadingNumber(reply, value, token)) << reply;
+    ExpectWithinLimits(value, help);
+    if (help.find("[ReadOnly]") == std::string::npos) {
+        EXPECT_EQ(client.Ask(target + " " + token, kBuiltInModelsStartTimeout), "") << help;
+    }
+}
+
+// Every keyword the built-in loop models bring to a started two-axis drive
+// (those a drive without them lacks): its model value, shown as the default,
+// and its value lie within its limits, and the value writes back. A model
+// value outside its keyword's limits would read as a value no client can
+// write back.
+TEST(BuiltInModelsStartTest, EveryLoopModelKeywordHoldsAValueItsLimitsTake)
+{
+    const std::set<std::string> without = KeywordNamesWithoutLoopModels();
+    MemoryPowerBoardFiles files;
+    StartedDriveCore drive([&files](CDriveCore& core) { DescribeDrive(core, files, kTwoAxisDrive); });
+    ASSERT_TRUE(drive.IsTelnetStarted());
+    std::set<std::string> names;
+    for (const std::string& name : KeywordNames(drive.Core().GetCommandList())) {
+        if (without.count(name) == 0) {
+            names.insert(name);
+        }
+    }
+    // The gains, filters, interpolator, feedback scale, compensation table
+    // and observer of both axes, and the models' block outputs.
+    ASSERT_GT(names.size(), 100U);
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(drive.Port()));
+    std::size_t values = 0;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string help = client.Ask("DRV.HELP " + name, kBuiltInModelsStartTimeout);
+        ASSERT_EQ(help.rfind("Help for: " + name + " [", 0), 0U) << help;
+        const std::string header = help.substr(0, help.find("\r\n"));
+        // The default is the value the model gave.
+        const std::string model_value = HelpField(help, "Default");
+        long double value = 0;
+        std::string token;
+        if (!model_value.empty()) {
+            ASSERT_TRUE(LeadingNumber(model_value, value, token)) << help;
+            ExpectWithinLimits(value, help);
+        }
+        if (header.find("[ActionCommand]") != std::string::npos) {
+            continue;  // an action keyword holds no value
+        }
+        if (header.find("[Array]") == std::string::npos) {
+            ExpectValueWithinLimitsAndWritable(client, name, help, "");
+            ++values;
+            continue;
+        }
+        unsigned first = 0;
+        unsigned last = 0;
+        ASSERT_EQ(std::sscanf(HelpField(help, "Index range").c_str(), "[%u to %u]", &first, &last), 2) << help;
+        for (unsigned index = first; index <= last; ++index) {
+            ExpectValueWithinLimitsAndWritable(client, name, help, std::to_string(index));
+            ++values;
+        }
+    }
+    EXPECT_GT(values, names.size());
 }
 
 TEST(BuiltInModelsStartTest, TheModelTextsKeepTheirLinesShortAndAscii)
