@@ -154,6 +154,10 @@ public:
     void SetId(std::uint16_t id) { m_id = id; }
     std::uint16_t GetInstance() const { return m_instance; }
     void ClearFlags(std::uint64_t low, std::uint32_t high = 0) { m_flags &= ~JoinFlags(low, high); }
+    // The keyword counts as accessed by a client: one kept out of the NV save
+    // and listing until its first access joins them for good (no other
+    // keyword carries that mark).
+    void MarkAccessed() { ClearFlags(ATT_NOT_SAVED); }
     // A non-volatile parameter that is saved and listed: NV set, and none of
     // not saved, hidden, not listed, role required; nor read-only, except an
     // auto-set keyword that kept NV when it was locked.

@@ -1,6 +1,8 @@
 // A read-write keyword that stays out of the non-volatile save and listing
 // until a client first reads or writes it after start-up. Accesses during
-// start-up and by the parameter manager's own load and save leave it out.
+// start-up and by the parameter manager's own load and save leave it out;
+// a value restored from a save that held it, or set by a client's parameter
+// file, counts as accessed (`CCommand::MarkAccessed`).
 #pragma once
 
 #include <cstdint>
@@ -30,7 +32,7 @@ public:
     {
         if (request.operation >= CmdOperation::Read && request.operation <= CmdOperation::WriteInternal &&
             IsDriveOperational() && NvParameters::IsNoLoadOrSaveRunning()) {
-            this->ClearFlags(ATT_NOT_SAVED);
+            this->MarkAccessed();
         }
         return CReadWriteCommand<T>::Execute(request);
     }

@@ -853,27 +853,24 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
         FreeKeyword(parameter);
         return STATUS_SUCCESS;
     }
-    // Auto-set again: the memory's value, and the keyword locked. A load or
-    // reset puts the flag back to its default whatever the memory holds: a
-    // value it cannot give is no failure then, as when the motor is set from
-    // the memory at start (the keyword stays free with its value). A
-    // refused write keeps the flag set, as it was.
+    // Auto-set again: the memory's value, and the keyword locked. The flag
+    // stays cleared whatever the outcome; a keyword whose value could not be
+    // taken stays free until the attributes are next updated.
+    //
+    // While a load or reset runs, a value the memory cannot give (no
+    // feedback, a failing accessor) is no failure: the reset and the restore
+    // of an array keyword end at its first failing element, so a failure
+    // here would leave the flags after it unreset and the saved flags after
+    // it unrestored.
     const bool loading = !NvParameters::IsNoLoadOrSaveRunning();
-    const auto refuse = [this, index, loading](EStatus status) {
-        if (loading) {
-            return STATUS_SUCCESS;
-        }
-        m_disautoset[index] = true;
-        return status;
-    };
+    const auto unavailable = [loading](EStatus status) { return loading ? STATUS_SUCCESS : status; };
     if (m_position_feedback == nullptr) {
-        return refuse(CmdStatus::UnknownFault);
+        return unavailable(CmdStatus::UnknownFault);
     }
     CFeedback* device = m_position_feedback->GetDevice();
     const CMotorDataFileNone none;
     const STakeResult result = TakeFromMemory(parameter, device != nullptr ? device->GetMotorDataFile() : none);
     if (result.setter != STATUS_SUCCESS) {
-        m_disautoset[index] = true;
         return result.setter;
     }
     if (parameter == AS_DBILIMIT) {
@@ -884,7 +881,7 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
             LockKeyword(parameter);
             return STATUS_SUCCESS;
         }
-        return refuse(result.accessor);
+        return unavailable(result.accessor);
     }
     LockKeyword(parameter);
     return STATUS_SUCCESS;

@@ -17,6 +17,7 @@
 #include "DriveOperational.h"
 #include "FakePositionFeedback.h"
 #include "Feedback/CFeedback.h"
+#include "NvParameterActivity.h"
 #include "ScopedLogCapture.h"
 
 namespace {
@@ -225,6 +226,47 @@ TEST_F(CMotorParametersAutoSetTest, DisAutoSetFlagFreesAndRetakesOneParameter)
     EXPECT_TRUE(Locked(ICONT));
     EXPECT_EQ(m_motor.SetDisAutoSet(40, true), 350);
     EXPECT_EQ(m_motor.SetDisAutoSet(40, false), STATUS_SUCCESS);
+}
+
+// Clearing a DISAUTOSET flag takes the parameter from the memory again: the
+// flag stays cleared whatever the outcome, and only a value taken locks the
+// keyword. While a load or reset runs, a value the memory cannot give is no
+// failure; a refused value still is.
+TEST_F(CMotorParametersAutoSetTest, ClearedFlagStaysClearedWhateverTheOutcome)
+{
+    struct SCase
+    {
+        const char* outcome;
+        bool feedback;
+        std::uint8_t index;
+        EStatus answer;
+        EStatus answer_while_loading;
+        bool locked;
+    };
+    // The version-1 memory has no motor type; its peak current of 0.1 A is
+    // refused by the setter.
+    const SCase cases[] = {
+        {"no feedback", false, ICONT, CmdStatus::UnknownFault, STATUS_SUCCESS, false},
+        {"failing accessor", true, TYPE, CmdStatus::VersionLacksParameter, STATUS_SUCCESS, false},
+        {"refusing setter", true, IPEAK, CmdStatus::BelowMinimum, CmdStatus::BelowMinimum, false},
+        {"success", true, ICONT, STATUS_SUCCESS, STATUS_SUCCESS, true},
+    };
+    Memory().peak_ma = 100;
+    for (const bool loading : {false, true}) {
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(std::string(c.outcome) + (loading ? ", while loading" : ""));
+            m_motor.SetPositionFeedback(c.feedback ? &m_feedback : nullptr);
+            ASSERT_EQ(m_motor.SetDisAutoSet(c.index, true), STATUS_SUCCESS);
+            ASSERT_TRUE(Free(c.index));
+            NvParameters::SetNoLoadOrSaveRunning(!loading);
+            const EStatus answer = m_motor.SetDisAutoSet(c.index, false);
+            NvParameters::SetNoLoadOrSaveRunning(true);
+            EXPECT_EQ(answer, loading ? c.answer_while_loading : c.answer);
+            EXPECT_FALSE(m_motor.GetDisAutoSet(c.index));
+            EXPECT_EQ(Locked(c.index), c.locked);
+            EXPECT_EQ(Free(c.index), !c.locked);
+        }
+    }
 }
 
 // The identification text is governed by no flag: with the name excluded

@@ -73,12 +73,13 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"DRV.RSTVAR", ""},
       {"AXIS1.MOTOR.DISAUTOSET 3", "0"},
       {"AXIS1.IL.FBSOURCE", "1"}}},
-    // A client's write the memory cannot serve is refused and keeps the flag.
-    {"RefusedAutoSetFlagStaysSet",
+    // A client's write the memory cannot serve answers the failure; the
+    // flag stays cleared all the same.
+    {"FailedAutoSetFlagStaysCleared",
      {{"AXIS1.MOTOR.DISAUTOSET 3 1", ""},
       {"X1.MODE 1", ""},
       {"AXIS1.MOTOR.DISAUTOSET 3 0", "Error: [0003] Data value is invalid."},
-      {"AXIS1.MOTOR.DISAUTOSET 3", "1"},
+      {"AXIS1.MOTOR.DISAUTOSET 3", "0"},
       {"X1.MODE 0", ""},
       {"AXIS1.MOTOR.DISAUTOSET 3 0", ""},
       {"AXIS1.MOTOR.DISAUTOSET 3", "0"}}},

@@ -1,7 +1,9 @@
 // The NV keywords over telnet through the real program: save, load,
 // restricted load, clear, the listing and the dump; the parameter file on the
 // SD card; listings that print numbers whatever the channel's number format;
-// the feedback source of a channel without an encoder saved and loaded back.
+// the feedback source of a channel without an encoder saved and loaded back;
+// keywords kept out of the save until first accessed, set by a parameter file
+// or restored at start (a drive in process, whose flash the test fills).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +16,16 @@
 #include <vector>
 
 #include "BuildModelStringList.h"
+#include "CCommand.h"
+#include "CDriveCore.h"
 #include "CManager.h"
+#include "CService.h"
+#include "CmdHndlDataTypes.h"
+#include "DescribedTelnetDrive.h"
+#include "HaltedModelDrive.h"
 #include "OfflineProcess.h"
 #include "ScopedSdRoot.h"
+#include "SimulatedFlash.h"
 #include "TelnetClient.h"
 
 namespace {
@@ -502,6 +511,50 @@ TEST_F(NvParametersProgramTest, ClearedAutoSetFlagTakesTheMemoryValueWithAutoSet
     }
 }
 
+// With no encoder selected the memory gives no value: clearing a DISAUTOSET
+// flag answers the failure, and the flag stays cleared, so the parameter is
+// taken from the memory again once an encoder with one is identified. A
+// reset or load is no failure there: a flag it cannot take the value for
+// does not stop the flags after it, which all go back to their defaults and
+// come back as saved.
+TEST_F(NvParametersProgramTest, ClearedAutoSetFlagStaysClearedWhenTheMemoryGivesNoValue)
+{
+    const std::string no_value = "Error: [0003] Data value is invalid.";
+    using Steps = std::vector<std::pair<std::string, std::string>>;
+    const auto run = [this](const Steps& steps) {
+        for (const auto& [line, reply] : steps) {
+            EXPECT_EQ(NvParametersProgramAsk(m_client, line), reply) << line;
+        }
+    };
+    run(Steps{{"FB1.SELECT 1", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 5 1", ""},
+              {"AXIS1.MOTOR.ICONT 2", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 5 0", no_value},
+              {"AXIS1.MOTOR.DISAUTOSET 5", "0"},
+              {"AXIS1.MOTOR.ICONT", "2.000 [Arms]"},
+              {"FB1.SELECT -1", ""},
+              {"AXIS1.MOTOR.ICONT", "3.000 [Arms]"},
+              {"AXIS1.MOTOR.ICONT 2", "Error: [0007] Command is read-only."}});
+
+    run(Steps{{"FB1.SELECT 1", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 7 1", ""},
+              {"DRV.NVSAVE", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 5 1", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 6 1", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 7 0", no_value},
+              {"DRV.RSTVAR", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 5", "0"},
+              {"AXIS1.MOTOR.DISAUTOSET 6", "0"},
+              {"AXIS1.MOTOR.DISAUTOSET 7", "0"},
+              {"FB1.SELECT 1", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 5 1", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 6 1", ""},
+              {"DRV.NVLOAD", ""},
+              {"AXIS1.MOTOR.DISAUTOSET 5", "0"},
+              {"AXIS1.MOTOR.DISAUTOSET 6", "0"},
+              {"AXIS1.MOTOR.DISAUTOSET 7", "1"}});
+}
+
 // Stored keywords of every kind set away from their defaults: the motor type,
 // pitch, user units, modulo range and a raised limit that others depend on,
 // values in user units, motor-parameter auto-set elements, an action row,
@@ -667,6 +720,120 @@ TEST_F(NvParametersProgramTest, DependentSettingsLoadBackFromFlashAndFromTheCard
         expect_saved(c, listing);
         Restart();
     }
+}
+
+// A keyword of a drive that stays out of the NV save and listing until a
+// client first accesses it, with a value in its limits other than its
+// default, as a listing prints it.
+struct SNvParametersHiddenKeyword
+{
+    std::string name;
+    std::string value;
+};
+
+// Every such NV keyword of the drive, from its keyword table.
+std::vector<SNvParametersHiddenKeyword> NvParametersHiddenKeywords(CDriveCore& core)
+{
+    std::vector<SNvParametersHiddenKeyword> keywords;
+    CService& service = *core.GetService();
+    for (const CService::SKeywordEntry& entry : service.GetKeywordTable()) {
+        CCommand* command = core.GetCommandList().GetCommandInstance(entry.id, entry.instance);
+        if (command == nullptr || (command->GetFlags() & (ATT_NV | ATT_NOT_SAVED)) != (ATT_NV | ATT_NOT_SAVED)) {
+            continue;
+        }
+        std::uint64_t value = 0;
+        std::uint64_t default_value = 0;
+        EXPECT_EQ(command->GetMaxValue(value), STATUS_SUCCESS) << entry.name;
+        EXPECT_EQ(command->GetDefaultValue(default_value), STATUS_SUCCESS) << entry.name;
+        if (value == default_value) {
+            EXPECT_EQ(command->GetMinValue(value), STATUS_SUCCESS) << entry.name;
+        }
+        keywords.push_back({entry.name, service.FormatValue(value, command->GetFlags())});
+        EXPECT_FALSE(keywords.back().value.empty()) << entry.name;
+    }
+    return keywords;
+}
+
+// The listing shows each keyword with its value.
+void NvParametersExpectListed(const std::vector<SNvParametersHiddenKeyword>& keywords, const std::string& listing)
+{
+    for (const SNvParametersHiddenKeyword& k : keywords) {
+        EXPECT_NE(listing.find("\r\n" + k.name + " " + k.value + "\r\n"), std::string::npos) << k.name;
+    }
+}
+
+// The keywords are in the save: after a save, a reset to the defaults and a
+// load the listing shows them and each reads its value (with its unit,
+// where it has one).
+void NvParametersExpectSaved(TelnetClient& client, const std::vector<SNvParametersHiddenKeyword>& keywords)
+{
+    for (const char* line : {"DRV.NVSAVE", "DRV.RSTVAR", "DRV.NVLOAD"}) {
+        ASSERT_EQ(NvParametersProgramAsk(client, line), "") << line;
+    }
+    NvParametersExpectListed(keywords, NvParametersProgramAsk(client, "DRV.NVLIST"));
+    for (const SNvParametersHiddenKeyword& k : keywords) {
+        const std::string read = NvParametersProgramAsk(client, k.name);
+        EXPECT_TRUE(read == k.value || read.rfind(k.value + " [", 0) == 0) << k.name << ": " << read;
+    }
+}
+
+// The default model's keywords that stay out of the save until first
+// accessed: a value a client's parameter file sets counts as an access, so
+// the next save keeps it (before any read of the keyword by the client).
+TEST_F(NvParametersProgramTest, HiddenKeywordsAParameterFileSetsStayInTheSave)
+{
+    std::vector<SNvParametersHiddenKeyword> hidden;
+    {
+        HaltedModelDrive drive(BuildModelStringList().front().c_str());
+        hidden = NvParametersHiddenKeywords(drive.Core());
+    }
+    ASSERT_FALSE(hidden.empty());
+    EXPECT_TRUE(std::any_of(hidden.begin(), hidden.end(),
+                            [](const SNvParametersHiddenKeyword& k) { return k.name == "HW.PUSHBUTTON"; }));
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+    std::string file = ScopedSdRoot::Read(CardParameterFile());
+    for (const SNvParametersHiddenKeyword& k : hidden) {
+        ASSERT_EQ(file.find("\r\n" + k.name + " "), std::string::npos) << k.name;
+        file += k.name + " " + k.value + "\r\n";
+    }
+    ScopedSdRoot::Write(CardParameterFile(), file);
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
+    NvParametersExpectListed(hidden, NvParametersProgramAsk(m_client, "DRV.NVLIST"));
+    NvParametersExpectSaved(m_client, hidden);
+}
+
+// A drive of the default model started in process, so that its flash holds
+// a save of the test's own when it restores at start.
+class NvParametersStartRestoreTest : public ::testing::Test, public DescribedTelnetDrive
+{
+protected:
+    void TearDown() override { StopDescribed(); }
+};
+
+// A keyword that stays out of the save until first accessed, restored at
+// start from a save that held it, is in the next save too.
+TEST_F(NvParametersStartRestoreTest, HiddenKeywordsRestoredAtStartStayInTheSave)
+{
+    const std::string model = BuildModelStringList().front();
+    StartDescribed(model.c_str());
+    const std::vector<SNvParametersHiddenKeyword> hidden = NvParametersHiddenKeywords(m_drive->Core());
+    ASSERT_FALSE(hidden.empty());
+    for (const SNvParametersHiddenKeyword& k : hidden) {
+        ASSERT_EQ(Ask(k.name + " " + k.value), "") << k.name;
+    }
+    ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+    const char* const file = NvParameters::CManager::USER_FILE;
+    const std::vector<std::uint8_t> saved =
+        SimulatedFlash::ReadFileFrom(*Halt().GetHwInterface().GetFlashDriver(), file);
+    ASSERT_FALSE(saved.empty());
+    StopDescribed();
+
+    StartDescribed(model.c_str(), {}, [&saved, file](CDriveCore& core) {
+        ASSERT_EQ(SimulatedFlash::WriteFileTo(*core.GetHwInterface().GetFlashDriver(), file, saved, "2"),
+                  STATUS_SUCCESS);
+    });
+    NvParametersExpectListed(hidden, Ask("DRV.NVLIST"));
+    NvParametersExpectSaved(m_client, hidden);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryModel, NvParametersRoundTripTest, ::testing::ValuesIn(BuildModelStringList()),

@@ -345,7 +345,11 @@ EStatus CLoad::OnRecord(const char* name, std::uint8_t type, std::uint32_t lengt
     }
     if (status != STATUS_SUCCESS) {
         ReportRecord(status, name, type, length, value);
+        return status;
     }
+    // The save held the keyword, so a client had accessed it: a keyword kept
+    // out of the save until then stays in it with the value restored.
+    command->MarkAccessed();
     return status;
 }
 

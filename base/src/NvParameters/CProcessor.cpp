@@ -20,7 +20,9 @@ namespace {
 constexpr const char* PROCESSOR_LOG_PATH = "base/src/NvParameters/CProcessor";
 
 // Marks a parameter load for the duration of a file, as the NV load does, and
-// leaves the mark as it found it (a file applied inside a load keeps it).
+// leaves the mark as it found it (a file applied inside a load keeps it). The
+// file is a client's all the same: a keyword whose line it applied counts as
+// accessed (`CCommand::MarkAccessed`), so a value it set joins the next save.
 class CLoadRunning
 {
 public:
@@ -91,6 +93,7 @@ EStatus CProcessor::ProcessLines(CFileParser& parser)
             const bool listable = ListKeyword(line, before);
             if (listable && Lists(before, line.text)) {
                 line.status = STATUS_SUCCESS;
+                line.command->MarkAccessed();
                 continue;
             }
             if (!listable && pass > 0 && line.status == STATUS_SUCCESS) {
@@ -103,6 +106,9 @@ EStatus CProcessor::ProcessLines(CFileParser& parser)
                 return Report(lines, i + 1, STATUS_SUCCESS);
             }
             if (line.status == STATUS_SUCCESS) {
+                if (line.command != nullptr) {
+                    line.command->MarkAccessed();
+                }
                 changed = changed || !listable || !ListKeyword(line, after) || after != before;
             }
         }
