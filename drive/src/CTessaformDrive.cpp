@@ -441,13 +441,9 @@ void CTessaformDrive::CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>
                 const bool bound_elsewhere =
                     std::any_of(m_axisSignals.begin(), m_axisSignals.end(),
                                 [&model](const AxisModelSignals& other) { return other.boundModel == model; });
-                if (bound_elsewhere) {
-                    record.boundModel = record.emptyModel;
-                } else if (!record.boundModel || record.boundModel == record.emptyModel) {
-                    record.boundModel = model;
-                }
-                // Otherwise an earlier model drives the axis's torque and
-                // keeps it; the duplicate is reported as a warning.
+                // A model drives one axis's torque; a later model's torque
+                // output takes the axis over (the duplicate is warned of).
+                record.boundModel = bound_elsewhere ? record.emptyModel : model;
             }
             continue;
         }
