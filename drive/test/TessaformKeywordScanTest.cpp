@@ -175,6 +175,26 @@ TEST_F(KeywordScanTest, GainTableKeywordsResizeBothArrays)
     EXPECT_EQ(log.Count("Resizing Gain Table"), 1u);
 }
 
+// A model may declare a table shorter than 2; its size keyword still takes
+// only 2 to 65535, its current length among the refused values.
+TEST_F(KeywordScanTest, TableSizeKeywordTakesTwoTo65535AlsoBelowTheMinimum)
+{
+    Bytes extra(140, 0);
+    PutDecl(extra, 0, "AXIS1.GT");
+    Tessaform::CModel& model = Model(5);
+    BlockInfo& info = AddBlock(5, "Short", 135, extra);
+    Set<std::int32_t>(info.parameters, 28, 1);
+    Set<std::int32_t>(info.parameters, 32, 1);
+    Set<std::uint32_t>(info.parameters, 40, model.AddTable(sizeof(double)));
+    Set<std::uint32_t>(info.parameters, 44, model.AddTable(sizeof(double)));
+    Scan(5);
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE"), "1");
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE 1"), "Error: [0006] Argument less than minimum.");
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE 65536"), "Error: [0004] Argument greater than maximum.");
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE 2"), "");
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE"), "2");
+}
+
 // The transition time of a gain table keeps the name the model gives it and
 // instance 1, in a user model and in a factory model alike: its name is
 // neither moved to the axis it carries nor refused for lacking the axis form.
