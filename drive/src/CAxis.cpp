@@ -808,8 +808,10 @@ void CAxis::OnNvNotification(std::uint8_t value)
         NvLoadEnded(true);
         m_nv_load_in_progress = 0;
         (void)SetDbiLimit(GetDriveDefaultCurrent());
-        // While the axis sets the value itself it is the motor's, as a start
-        // leaves it, not the drive's default.
+        // The drive's default alone would leave an automatic value (read-only
+        // and not saved) at the drive's current, above the motor's, until a
+        // motor parameter changes: in automatic mode it is the motor's, as
+        // after a start.
         ApplyDbiLimitMode();
         break;
     case 4:

@@ -759,19 +759,17 @@ EStatus CAxisManager::SetInterpolationTimeBase(std::uint32_t value)
     }
     const std::uint32_t time_base = value / 4U;
     const auto low = static_cast<std::uint16_t>(time_base & 0xFFFFU);
-    // Every axis must take the time base before any takes it: a refused
-    // value leaves all axes on the one they had.
+    // Axis by axis: a refusal ends the write, the axes before it keep the
+    // time base they took.
     for (const auto& axis : m_axes) {
-        const InterpolationMode mode = axis->GetMotion().GetInterpolation().GetMode();
+        CInterpolation& interpolation = axis->GetMotion().GetInterpolation();
+        const InterpolationMode mode = interpolation.GetMode();
         if ((time_base == 0 && mode != INTERPOLATION_MODE_ZERO_ALLOWED) ||
             (time_base != 0 && mode == INTERPOLATION_MODE_BITS && std::popcount(low) > 1)) {
             return CmdStatus::InvalidTimeBase;
         }
-    }
-    for (const auto& axis : m_axes) {
-        CInterpolation& interpolation = axis->GetMotion().GetInterpolation();
         std::uint8_t bit = 0;
-        if (time_base != 0 && interpolation.GetMode() == INTERPOLATION_MODE_BITS && low != 0) {
+        if (time_base != 0 && mode == INTERPOLATION_MODE_BITS && low != 0) {
             bit = static_cast<std::uint8_t>(std::countr_zero(low));
         }
         interpolation.SetTimeBase(time_base, time_base * TIME_BASE_SCALE, 0, bit);

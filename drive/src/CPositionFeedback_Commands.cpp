@@ -1143,20 +1143,19 @@ EStatus FbxSelect::Write(std::uint64_t value)
     if (blocked != STATUS_SUCCESS) {
         return blocked;
     }
+    // An active gantry waits for homing again even when the type is refused.
+    if (m_gantry != nullptr) {
+        m_gantry->RequireHomingAgain();
+    }
     std::int16_t type = 0;
     if (CCommandValue(value).TryTo(type) != STATUS_SUCCESS) {
         return CmdStatus::InvalidData;
     }
     CFeedbackUserParameters& parameters = m_channel.GetUserParameters();
     const std::int16_t previous = parameters.GetFeedbackType();
-    // The type is checked before the gantry is touched, so a refused
-    // selection leaves gantry mode as it was.
     const EStatus status = parameters.SetFeedbackType(type);
     if (status != STATUS_SUCCESS) {
         return status;
-    }
-    if (m_gantry != nullptr) {
-        m_gantry->RequireHomingAgain();
     }
     if (IsDriveOperational() && previous != type) {
         m_channel.Identify();

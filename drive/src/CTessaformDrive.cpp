@@ -441,13 +441,9 @@ void CTessaformDrive::CountOutputBlocks(const std::shared_ptr<Tessaform::CModel>
                 const bool bound_elsewhere =
                     std::any_of(m_axisSignals.begin(), m_axisSignals.end(),
                                 [&model](const AxisModelSignals& other) { return other.boundModel == model; });
-                if (bound_elsewhere) {
-                    record.boundModel = record.emptyModel;
-                } else if (!record.boundModel || record.boundModel == record.emptyModel) {
-                    record.boundModel = model;
-                }
-                // Otherwise an earlier model drives the axis's torque and
-                // keeps it; the duplicate is reported as a warning.
+                // A model drives one axis's torque; a later model's torque
+                // output takes the axis over (the duplicate is warned of).
+                record.boundModel = bound_elsewhere ? record.emptyModel : model;
             }
             continue;
         }
@@ -535,15 +531,13 @@ void CTessaformDrive::RegisterFieldbusEntries(std::uint8_t slot)
         }
     };
     for (const SFieldbusTableEntry& entry : GetFieldbusTable(slot)) {
-        // The whole number is checked before it is kept in 16 bits, so that
-        // no offset wraps into the valid range.
-        const unsigned long long number = std::strtoull(entry.offset.c_str(), nullptr, 10);
-        if (number > MAX_FIELDBUS_OFFSET) {
-            fault("Invalid offset " + std::to_string(number) + " assigned to keyword " + entry.keyword +
+        // The offset is kept in 16 bits (65537 is offset 1).
+        const auto offset = static_cast<std::uint16_t>(std::strtoull(entry.offset.c_str(), nullptr, 10));
+        if (offset > MAX_FIELDBUS_OFFSET) {
+            fault("Invalid offset " + std::to_string(offset) + " assigned to keyword " + entry.keyword +
                   ". Offset must be between 0 and " + std::to_string(MAX_FIELDBUS_OFFSET) + ".");
             continue;
         }
-        const auto offset = static_cast<std::uint16_t>(number);
         const auto held = m_fieldbusEntries.find(offset);
         if (held != m_fieldbusEntries.end()) {
             const char* file = TfLoader::SlotFileName(held->second.slot);

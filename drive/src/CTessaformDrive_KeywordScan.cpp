@@ -80,31 +80,12 @@ constexpr std::uint8_t CODE_S8 = 1;
 constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_U8 = 2;
 constexpr std::uint8_t TESSAFORM_DRIVE_KEYWORD_SCAN_CODE_DOUBLE = 14;
 
-// The limits of a table's size keyword: 2 to 65535, and also the length the
-// table has now. A model of the text form may declare a shorter table (its
-// reader keeps a length of 0); the drive's parameter listings then hold that
-// length, and loading a listing back must not stop at it. Writing the current
-// length changes nothing (the resize hooks see an unchanged length).
-class CTableSizeLimits : public CCommandLimitsMinMax<std::int32_t>
+// The limits of a table's size keyword.
+std::shared_ptr<CCommandLimitsMinMax<std::int32_t>> TableSizeLimits()
 {
-public:
-    explicit CTableSizeLimits(const std::int32_t* length)
-        : CCommandLimitsMinMax<std::int32_t>(CParseBlockFilter::MIN_TABLE_LENGTH, CParseBlockFilter::MAX_TABLE_LENGTH),
-          m_length(length)
-    {
-    }
-    EStatus Check(const std::uint64_t& value) override
-    {
-        std::int32_t size = 0;
-        if (CCommandValue(value).TryTo(size) == STATUS_SUCCESS && size == *m_length) {
-            return STATUS_SUCCESS;
-        }
-        return CCommandLimitsMinMax<std::int32_t>::Check(value);
-    }
-
-private:
-    const std::int32_t* m_length;
-};
+    return std::make_shared<CCommandLimitsMinMax<std::int32_t>>(CParseBlockFilter::MIN_TABLE_LENGTH,
+                                                                CParseBlockFilter::MAX_TABLE_LENGTH);
+}
 
 // A keyword declaration read from the extra data.
 struct SKeywordDecl
@@ -716,7 +697,7 @@ struct CTessaformDrive::SKeywordScan
             }
             const KeywordCreateResult size =
                 Int32({table.name + ".SIZE", 0, attributes | ATTR_SETTING}, PAs<std::int32_t>(LENGTH),
-                      std::make_shared<CTableSizeLimits>(PAs<std::int32_t>(LENGTH)));
+                      TableSizeLimits());
             if (slot < MODEL_SLOTS) {
                 Hook(Tessaform::MakeGainTableResizeHook(drive.Model(slot)), P(LENGTH), size);
             }
@@ -808,7 +789,7 @@ struct CTessaformDrive::SKeywordScan
         if (!table_name.empty()) {
             Hook(hook, P(L::LENGTH),
                  Int32({table_name + ".SIZE", 0, switch_attributes | ATTR_SETTING}, PAs<std::int32_t>(L::LENGTH),
-                       std::make_shared<CTableSizeLimits>(PAs<std::int32_t>(L::LENGTH))));
+                       TableSizeLimits()));
         }
         // A value keyword: double for LOOKUP, 64-bit for LOOKUP_INT.
         const auto value = [&](const SKeywordDecl& decl, std::uint8_t* cell) {

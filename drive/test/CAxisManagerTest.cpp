@@ -178,7 +178,14 @@ TEST_F(AxisManagerTest, InterpolationTimeBaseByMode)
     EXPECT_EQ(first.GetTimeBaseBit(), 3);
     EXPECT_EQ(second.GetTimeBase(), 8u);
     EXPECT_EQ(second.GetTimeBaseBit(), 0);
+    // Axis by axis: the first takes the zero time base, the second refuses it
+    // and keeps its own.
     first.SetMode(2);
+    EXPECT_EQ(Write(M::ID_INTERPOLATION_TIME_BASE, 1, 0), 49);
+    EXPECT_EQ(first.GetTimeBase(), 0u);
+    EXPECT_EQ(first.GetTimeBaseScaled(), 0u);
+    EXPECT_EQ(second.GetTimeBase(), 8u);
+    EXPECT_EQ(second.GetTimeBaseScaled(), 512u);
     second.SetMode(2);
     EXPECT_EQ(Write(M::ID_INTERPOLATION_TIME_BASE, 1, 0), 0);
     EXPECT_EQ(first.GetTimeBase(), 0u);

@@ -349,16 +349,26 @@ TEST_F(PositionFeedbackCommandsTest, SafetyFileDumpsTheBlockInHexadecimal)
               "255");
 }
 
-TEST_F(PositionFeedbackCommandsTest, SelectionChecksTheTypeBeforeTheGantry)
+// A selection past the blocked check sends an active gantry back to wait for
+// homing before the type is checked, so a refused type has done that too.
+TEST_F(PositionFeedbackCommandsTest, SelectionRequiresGantryHomingBeforeCheckingTheType)
 {
     Build(kPositionFeedbackCommandsTypes);
     SetDriveOperational(true);
     ASSERT_EQ(m_gantry.SetState(3), 0);
     m_gantry.SetBypass(1);
-    EXPECT_EQ(Keyword(ID_SELECT)->SetValue(33), 3);
+    m_enabled_axis = true;
+    EXPECT_EQ(Keyword(ID_SELECT)->SetValue(1), 11);
     EXPECT_EQ(m_gantry.GetState(), 3);
+    m_enabled_axis = false;
+
+    EXPECT_EQ(Keyword(ID_SELECT)->SetValue(33), 3);
+    EXPECT_EQ(m_gantry.GetState(), 1);
+    EXPECT_EQ(m_gantry.GetBypass(), 0);
     EXPECT_EQ(Read(ID_SELECT), -1);
 
+    ASSERT_EQ(m_gantry.SetState(3), 0);
+    m_gantry.SetBypass(1);
     EXPECT_EQ(Keyword(ID_SELECT)->SetValue(1), 0);
     EXPECT_EQ(m_gantry.GetState(), 1);
     EXPECT_EQ(m_gantry.GetBypass(), 0);

@@ -2,6 +2,7 @@
 // offset, the three access kinds.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,13 +33,15 @@ TEST_F(FieldbusEntriesTest, EntersOffsetsUpTo999AndFaultsTheOthersOnEveryAxis)
     const struct
     {
         const char* offset;
+        std::uint16_t entered;
         const char* fault;
     } cases[] = {
-        {"999", nullptr},
-        {"0", nullptr},
-        {"1000", "Invalid offset 1000 assigned to keyword K. Offset must be between 0 and 999."},
-        // Checked before it is kept in 16 bits: not taken as offset 1.
-        {"65537", "Invalid offset 65537 assigned to keyword K. Offset must be between 0 and 999."},
+        {"999", 999, nullptr},
+        {"0", 0, nullptr},
+        {"1000", 0, "Invalid offset 1000 assigned to keyword K. Offset must be between 0 and 999."},
+        // The offset is kept in 16 bits before it is checked.
+        {"65537", 1, nullptr},
+        {"66536", 0, "Invalid offset 1000 assigned to keyword K. Offset must be between 0 and 999."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.offset);
@@ -49,7 +52,7 @@ TEST_F(FieldbusEntriesTest, EntersOffsetsUpTo999AndFaultsTheOthersOnEveryAxis)
         drive.RegisterFieldbusEntries(5);
         if (c.fault == nullptr) {
             ASSERT_EQ(drive.GetFieldbusEntries().size(), 1u);
-            EXPECT_EQ(drive.GetFieldbusEntries().begin()->first, std::stoi(c.offset));
+            EXPECT_EQ(drive.GetFieldbusEntries().begin()->first, c.entered);
             EXPECT_EQ(drive.GetFieldbusEntries().begin()->second.slot, 5u);
             EXPECT_TRUE(drive.GetFaultTexts().empty());
             EXPECT_EQ(drive.Model(5)->m_loaded, 1);

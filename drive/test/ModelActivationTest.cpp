@@ -147,21 +147,27 @@ TEST_F(ModelActivationTest, SwitchingTheLoopModelOffAndOnListsAndClearsTheMissin
     EXPECT_TRUE(BoundToEmpty(1));
 }
 
-TEST_F(ModelActivationTest, TwoModelsDrivingOneAxisKeepTheFirstAndWarnOfTheDuplicate)
+// Each torque output of a model not yet bound binds its axis: the model
+// visited last drives the axis, the earlier ones are left unbound.
+TEST_F(ModelActivationTest, ModelsDrivingOneAxisBindTheLastAndWarnOfTheDuplicate)
 {
     m_axes.count = 2;
-    auto first = AddLoopModel(1, 1);
-    AddModel(5, {{"Torque", 51, 1}});
+    AddLoopModel(1, 1);
+    auto earlier = AddModel(5, {{"Torque", 51, 1}});
+    auto later = AddModel(6, {{"Torque", 51, 1}});
     AddLoopModel(2, 2);
-    ASSERT_EQ(m_drive.SetModelState(5, true), 0);
+    ASSERT_EQ(m_drive.SetModelState(6, true), 0);
     EXPECT_EQ(m_drive.GetWarningTexts(), (std::vector<std::string>{"Axis: 1, Duplicate Output Block: Torque Output"}));
     EXPECT_EQ(m_drive.GetWarningBits(0), 0x8u);
-    EXPECT_EQ(Bound(0), first);
+    EXPECT_EQ(Bound(0), later);
     EXPECT_EQ(Bound(1), m_drive.Model(2));
-    // Two torque outputs for axis 1: it has no torque block until one goes.
+    EXPECT_EQ(m_drive.GetUnboundUserModels(), (std::vector<std::shared_ptr<Tessaform::CModel>>{earlier}));
+    // Several torque outputs for axis 1: it has no torque block until one is left.
     EXPECT_FALSE(TorqueBlock(0));
     EXPECT_TRUE(TorqueBlock(1));
     ASSERT_EQ(m_drive.SetModelState(5, false), 0);
+    ASSERT_EQ(m_drive.SetModelState(6, false), 0);
+    EXPECT_EQ(Bound(0), m_drive.Model(1));
     EXPECT_TRUE(TorqueBlock(0));
 }
 

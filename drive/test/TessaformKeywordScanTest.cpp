@@ -100,6 +100,20 @@ protected:
         info.outputBytes = output_bytes;
         return info;
     }
+    // A gain table of slot 5 named `name` with tables of `length` doubles.
+    BlockInfo& AddGainTable(const std::string& name, std::int32_t length)
+    {
+        Bytes extra(140, 0);
+        PutDecl(extra, 0, name);
+        Tessaform::CModel& model = Model(5);
+        BlockInfo& info = AddBlock(5, "Table", 135, extra);
+        Set<std::int32_t>(info.parameters, 28, length);
+        Set<std::int32_t>(info.parameters, 32, length);
+        const std::size_t bytes = static_cast<std::size_t>(length) * sizeof(double);
+        Set<std::uint32_t>(info.parameters, 40, model.AddTable(bytes));
+        Set<std::uint32_t>(info.parameters, 44, model.AddTable(bytes));
+        return info;
+    }
     void Scan(std::uint8_t slot)
     {
         Drive().RegisterModelKeywords(Drive().Model(slot));
@@ -143,14 +157,8 @@ TEST_F(KeywordScanTest, GainTableTooLongIsAModelFaultListedOnceAndMakesNoKeyword
 
 TEST_F(KeywordScanTest, GainTableKeywordsResizeBothArrays)
 {
-    Bytes extra(140, 0);
-    PutDecl(extra, 0, "AXIS1.GT");
     Tessaform::CModel& model = Model(5);
-    BlockInfo& info = AddBlock(5, "Table", 135, extra);
-    Set<std::int32_t>(info.parameters, 28, 4);
-    Set<std::int32_t>(info.parameters, 32, 4);
-    Set<std::uint32_t>(info.parameters, 40, model.AddTable(4 * sizeof(double)));
-    Set<std::uint32_t>(info.parameters, 44, model.AddTable(4 * sizeof(double)));
+    BlockInfo& info = AddGainTable("AXIS1.GT", 4);
     Scan(5);
 
     for (const char* name : {"AXIS1.GT.GAINS", "AXIS1.GT.THRESH", "AXIS1.GT.SIZE"}) {
@@ -173,6 +181,19 @@ TEST_F(KeywordScanTest, GainTableKeywordsResizeBothArrays)
     }
     EXPECT_EQ(Reply("AXIS1.GT.SIZE 10"), "");
     EXPECT_EQ(log.Count("Resizing Gain Table"), 1u);
+}
+
+// A model may declare a table shorter than 2; its size keyword still takes
+// only 2 to 65535, its current length among the refused values.
+TEST_F(KeywordScanTest, TableSizeKeywordTakesTwoTo65535AlsoBelowTheMinimum)
+{
+    AddGainTable("AXIS1.GT", 1);
+    Scan(5);
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE"), "1");
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE 1"), "Error: [0006] Argument less than minimum.");
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE 65536"), "Error: [0004] Argument greater than maximum.");
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE 2"), "");
+    EXPECT_EQ(Reply("AXIS1.GT.SIZE"), "2");
 }
 
 // The transition time of a gain table keeps the name the model gives it and

@@ -36,9 +36,6 @@ constexpr std::uint32_t T10 = 0x180100;
 constexpr std::uint32_t T11 = 0x1180100;
 constexpr std::uint32_t T12 = 0x280100;
 
-// The bit of the second safety parameter revision.
-constexpr std::uint32_t REVISION_2_BIT = 0x100;
-
 // The bit that marks a module whose ESI description renames DT08nn to DT09nn.
 constexpr std::uint32_t RENAME_BIT = 0x00200000;
 

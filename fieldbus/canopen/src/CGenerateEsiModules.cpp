@@ -2,8 +2,6 @@
 // text is collected whole in a static area first, because the CRC-32 over it
 // precedes it in the Module element.
 #include <algorithm>
-#include <cstdio>
-#include <stdexcept>
 
 #include "AssertException.h"
 #include "CCharBuf.h"
@@ -11,6 +9,7 @@
 #include "CGenerateEsi.h"
 #include "CModularDeviceProfile.h"
 #include "CSystemInfo.h"
+#include "Log.h"
 #include "Safety/CSafetyDevice.h"
 #include "Safety/CSafetySystem.h"
 
@@ -26,9 +25,11 @@ constexpr std::uint32_t kEsiModules_DefaultBits = 0x50000;
 // The second CRC variant: polynomial 0x04C11DB7, most significant bit first.
 constexpr std::uint8_t kEsiModules_CrcMsbFirst = 1;
 
-// The module text buffer over the static area. It never flushes: a module
-// that comes within the margin of its end fails the generation rather than
-// going out cut or overwritten.
+constexpr const char* kEsiModules_OverrunText = "Error: print buffer overrun\r\n";
+
+// The module text buffer over the static area. A module that comes within the
+// margin of its end is reported and its text starts again behind an error
+// line, so the writing never runs past the area.
 class CCrcBuffer : public CCharBufWithExternalBuffer
 {
 public:
@@ -42,10 +43,13 @@ public:
         const std::uint32_t length = GetLength();
         const std::uint32_t capacity = GetCapacity();
         if (length > capacity || capacity - length <= CGenerateEsi::MODULE_AREA_MARGIN) {
-            char text[96];
-            std::snprintf(text, sizeof text, "Overrun detected: %d, %d (length, buffer size)",
-                          static_cast<int>(length), static_cast<int>(capacity));
-            throw std::runtime_error(text);
+            VRX_LOG(CGenerateEsi::SOURCE_PATH, Log::Thread, Log::Error,
+                    "Overrun detected: %d, %d (length, buffer size)", static_cast<int>(length),
+                    static_cast<int>(capacity));
+            Clear();
+            // The error line is far shorter than the margin: this append
+            // comes back here without a second overrun.
+            *this << kEsiModules_OverrunText;
         }
     }
 };

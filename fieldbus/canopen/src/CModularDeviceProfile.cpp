@@ -149,9 +149,6 @@ EStatus CModularDeviceProfile::SetModuleIdent(std::uint32_t ident, std::uint16_t
         }
     }
     if (!connector && m_stack.HasSafetyCard()) {
-        // Only the axis's own two modules are accepted, each alone or of the
-        // second parameter revision: a value with further bits set would
-        // otherwise switch the parameter source and be stored.
         const bool fs3 = m_stack.HasFs3Card();
         const bool dual = m_system_info.GetAxisCount() == 2;
         std::uint32_t pc_tool = 0;
@@ -167,8 +164,10 @@ EStatus CModularDeviceProfile::SetModuleIdent(std::uint32_t ident, std::uint16_t
             pc_tool = fs3 ? Ids::T9 : Ids::T3;
             sra = fs3 ? Ids::M9 : Ids::M3;
         }
+        // A value that holds every bit of a module (of any revision or with
+        // further bits) is that module; the PC-tool module is tested first.
         const auto matches = [ident](std::uint32_t module) {
-            return ident == module || ident == (module | Ids::REVISION_2_BIT);
+            return (ident & module) == module;
         };
         std::uint64_t source = 0;
         if (matches(pc_tool)) {

@@ -492,21 +492,30 @@ TEST_F(GenerateEsiModulesTest, CrcChangesWithAnAssignedObjectsDefaultNotWithTheD
     EXPECT_EQ(first_crc(100, 8), original);
 }
 
-TEST_F(GenerateEsiModulesTest, AModuleBeyondItsTextAreaFailsTheGeneration)
+// A module that comes within 100 bytes of its text area's end is reported and
+// its text starts again behind an error line; its CRC covers what is left.
+TEST_F(GenerateEsiModulesTest, AModuleBeyondItsTextAreaRestartsBehindAnErrorLine)
 {
     Describe({.axes = 1, .fs3 = true, .revision = 1, .connectors = {}});
     BuildDictionary();
+    const std::vector<EsiModTest_Module> whole = EsiModTest_Modules(Generate());
+    ASSERT_EQ(whole.size(), 2U);
+    ASSERT_GT(whole[0].text.size(), 1024U - 100U);
+
     CGenerateEsi& generator = Generator();
     generator.SetModuleAreaSize(1024);
-    EXPECT_EQ(generator.Generate(), 1);
-    EXPECT_TRUE(m_reply->Text().empty());
-    EXPECT_EQ(m_log.Count("Overrun detected: "), 1U);
-    EXPECT_EQ(m_log.Count("(length, buffer size)"), 1U);
-
-    // The same drive with the whole area succeeds.
-    CGenerateEsi& whole = Generator();
-    EXPECT_EQ(whole.Generate(), STATUS_SUCCESS);
-    EXPECT_EQ(EsiModTest_Modules(m_reply->Text()).size(), 2U);
+    ASSERT_EQ(generator.Generate(), STATUS_SUCCESS) << ::testing::PrintToString(m_log.Lines());
+    const std::vector<EsiModTest_Module> cut = EsiModTest_Modules(m_reply->Text());
+    ASSERT_EQ(cut.size(), 2U);
+    const std::string error = "Error: print buffer overrun\r\n";
+    EXPECT_EQ(cut[0].text.substr(0, error.size()), error);
+    EXPECT_LT(cut[0].text.size(), 1024U - 100U);
+    EXPECT_EQ(cut[0].crc_attribute, EsiModTest_Crc(cut[0].text));
+    // The text behind the error line is the end of the module's whole text.
+    const std::string rest = cut[0].text.substr(error.size());
+    EXPECT_EQ(whole[0].text.substr(whole[0].text.size() - rest.size()), rest);
+    EXPECT_GE(m_log.Count(", 1024 (length, buffer size)"), 1U);
+    EXPECT_EQ(m_log.Count("Overrun detected: "), m_log.Count(", 1024 (length, buffer size)"));
 }
 
 TEST_F(GenerateEsiModulesTest, AModulePdoMissingFromTheDictionaryFailsTheGeneration)

@@ -1,6 +1,6 @@
 // The modular device profile: the module list the board description and the
 // stack's safety card type give, the master's writes of 0xF030 (connector modules only when fitted, the
-// safety modules only the axis's own two) and the parameter source they set.
+// safety modules any value holding every bit of one of the axis's own two) and the parameter source they set.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -120,16 +120,18 @@ TEST_F(ModularDeviceProfileTest, SingleAxisFs3ListsItsModulesAndAcceptsOnlyItsOw
         std::uint32_t stored;
         std::uint64_t source;
     };
-    // Refusals keep the list and the parameter source as they were.
-    for (const Case c : {Case{0x110000, 3, 0x140000, 9}, Case{0xFFFFFFFF, 3, 0x140000, 9},
+    // Refusals keep the list and the parameter source as they were; a value with
+    // further bits is the module whose bits it holds, the PC tool's first.
+    for (const Case c : {Case{0x110000, 3, 0x140000, 9}, Case{0x0F0000, 3, 0x140000, 9},
                          Case{0x180100, STATUS_SUCCESS, 0x180100, 0}, Case{0x140000, STATUS_SUCCESS, 0x140000, 4},
-                         Case{0x1180000, 3, 0x140000, 4}}) {
+                         Case{0x1180000, STATUS_SUCCESS, 0x1180000, 0}, Case{0x1140000, STATUS_SUCCESS, 0x1140000, 4},
+                         Case{0xFFFFFFFF, STATUS_SUCCESS, 0xFFFFFFFF, 0}}) {
         SCOPED_TRACE(c.ident);
         EXPECT_EQ(Find(0xF030, 1)->WriteValue(c.ident), c.status);
         EXPECT_EQ(m_profile->GetModuleIdents()[0], c.stored);
         EXPECT_EQ(m_source[0], c.source);
     }
-    EXPECT_TRUE(m_log.Contains("Attempted to set invalid safety module 0xffffffff for model"));
+    EXPECT_TRUE(m_log.Contains("Attempted to set invalid safety module 0x000f0000 for model"));
     EXPECT_EQ(m_profile->SetModuleIdent(0x140000, 3), 60);
 }
 
