@@ -437,7 +437,6 @@ EStatus SDCardManager::WriteParameterFile()
         return status;
     }
     m_write_status = STATUS_SUCCESS;
-    EStatus listing = STATUS_SUCCESS;
     {
         CSDCharBuf buffer(file, m_write_status);
         buffer << CREATION_LINE << FormatDriveTime(CREATION_TIME_FORMAT) << "\r\n";
@@ -445,16 +444,16 @@ EStatus SDCardManager::WriteParameterFile()
         if (m_write_status != STATUS_SUCCESS) {
             return m_write_status;
         }
-        // A keyword that cannot be read stands in the listing as a comment
-        // line; the file with every other keyword is still kept, and the
-        // listing's status is answered after it.
-        listing = m_nv_manager.ListParameters(buffer);
+        // A listing that fails leaves the temporary file and the old file as they are.
+        status = m_nv_manager.ListParameters(buffer);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
     }
     if (m_write_status != STATUS_SUCCESS) {
         return m_write_status;
     }
-    status = ReplaceWithTemporary(file, path);
-    return status != STATUS_SUCCESS ? status : listing;
+    return ReplaceWithTemporary(file, path);
 }
 
 EStatus SDCardManager::PrintDriveInfo(CCharBuf& buffer)
