@@ -1285,8 +1285,6 @@ EStatus SDCardManager::CopyToMFS(const std::string& path)
     }
     (void)::close(target);
     if (status != STATUS_SUCCESS) {
-        // A partial copy would only block the next load.
-        (void)MfsUtility::Remove(FW_SD_UPDATE_FILE);
         return status;
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "Copied FW, %d bytes, to: %s", static_cast<int>(size),
