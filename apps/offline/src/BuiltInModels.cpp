@@ -197,7 +197,7 @@ std::string LoopModelText(std::uint8_t axis)
         Params params = {{"DataType", "4"},
                          {"TableOnKeyword", t + "ENABLE"},
                          {"TableOn", "0"},
-                         {"TableLength", "0"},
+                         {"TableLength", "2"},
                          {"isTuningParam", "0"},
                          {"InputMinKeyword", t + "MIN"},
                          {"InputMin", "0"},

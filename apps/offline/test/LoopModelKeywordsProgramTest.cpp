@@ -73,10 +73,10 @@ class LoopModelFreshTableProgramTest : public LoopModelKeywordsProgramTest
 {
 };
 
-// The model declares the table with length 0, which the reader raises to
-// the size keyword's minimum 2: the table starts with two zero values, the
-// table list and the NV checksum show it, and no length below 2 is taken.
-TEST_F(LoopModelFreshTableProgramTest, CompensationTableOfLengthZeroStartsWithTwoValues)
+// The model declares the table with the size keyword's minimum length 2:
+// the table starts with two zero values, the table list and the NV checksum
+// show it, and no length below 2 is taken.
+TEST_F(LoopModelFreshTableProgramTest, CompensationTableStartsWithTwoValues)
 {
     const std::string checksum = Line("DRV.NVCHECK");
     EXPECT_TRUE(!checksum.empty() && std::all_of(checksum.begin(), checksum.end(),
