@@ -160,9 +160,8 @@ public:
     EStatus PrintErrorList(CCharBuf& buffer);
     EStatus PrintList(std::uint16_t count, const char* const* arguments, CCharBuf& buffer);
     EStatus PrintRecordableList(CCharBuf& buffer);
-    // Every candidate keyword that differs from its default; a keyword that
-    // cannot be read is reported in its place and the listing goes on; the
-    // first failure is answered at the end.
+    // Every candidate keyword that differs from its default; the first keyword
+    // that cannot be read ends the listing with its status.
     EStatus PrintDifVar(CCharBuf& buffer);
     EStatus PrintDifference(CCommand& command, CCharBuf& buffer);
     EStatus ComputeNvChecksum(std::uint32_t& value);

@@ -173,7 +173,6 @@ EStatus CService::PrintRecordableList(CCharBuf& buffer)
 
 EStatus CService::PrintDifVar(CCharBuf& buffer)
 {
-    EStatus first_failure = STATUS_SUCCESS;
     for (std::int32_t order = 0; order <= 4; ++order) {
         for (const SKeywordEntry& entry : m_table) {
             CCommand* command = CommandOf(entry);
@@ -184,14 +183,11 @@ EStatus CService::PrintDifVar(CCharBuf& buffer)
             }
             const EStatus status = PrintDifference(*command, buffer);
             if (status != STATUS_SUCCESS) {
-                buffer << command->GetName() << " " << ErrorReplyText(status) << "\r\n";
-                if (first_failure == STATUS_SUCCESS) {
-                    first_failure = status;
-                }
+                return status;
             }
         }
     }
-    return first_failure;
+    return STATUS_SUCCESS;
 }
 
 EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)

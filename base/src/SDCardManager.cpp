@@ -434,7 +434,6 @@ EStatus SDCardManager::WriteParameterFile()
         return status;
     }
     m_write_status = STATUS_SUCCESS;
-    EStatus listing = STATUS_SUCCESS;
     {
         CSDCharBuf buffer(file, m_write_status);
         buffer << CREATION_LINE << FormatDriveTime(CREATION_TIME_FORMAT) << "\r\n";
@@ -442,16 +441,16 @@ EStatus SDCardManager::WriteParameterFile()
         if (m_write_status != STATUS_SUCCESS) {
             return m_write_status;
         }
-        // A keyword that cannot be read stands in the listing as a comment
-        // line; the file with every other keyword is still kept, and the
-        // listing's status is answered after it.
-        listing = m_nv_manager.ListParameters(buffer);
+        // A listing that fails leaves the temporary file and the old file as they are.
+        status = m_nv_manager.ListParameters(buffer);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
     }
     if (m_write_status != STATUS_SUCCESS) {
         return m_write_status;
     }
-    status = ReplaceWithTemporary(file, path);
-    return status != STATUS_SUCCESS ? status : listing;
+    return ReplaceWithTemporary(file, path);
 }
 
 EStatus SDCardManager::PrintDriveInfo(CCharBuf& buffer)
@@ -1283,8 +1282,6 @@ EStatus SDCardManager::CopyToMFS(const std::string& path)
     }
     (void)::close(target);
     if (status != STATUS_SUCCESS) {
-        // A partial copy would only block the next load.
-        (void)MfsUtility::Remove(FW_SD_UPDATE_FILE);
         return status;
     }
     VRX_LOG(SOURCE_PATH, Log::Thread, Log::Debug, "Copied FW, %d bytes, to: %s", static_cast<int>(size),

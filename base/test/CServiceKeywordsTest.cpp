@@ -90,10 +90,9 @@ TEST_F(CServiceKeywordsTest, DifVarListsChangedNvValues)
     d->SetDataType(DataType::S32);
     d->value = 7;
     Generate();
-    // A keyword that cannot be shown is reported in its place; the listing
-    // goes on and answers its status at the end.
-    EXPECT_EQ(Line("DRV.DIFVAR"),
-              "TEST.A 5 (3)\r\nTEST.C Error: [0059] Unknown data type.\r\nTEST.D 7 (0)\r\n" + ServiceKeywordsError(59));
+    // A keyword that cannot be shown ends the listing with its status, after
+    // the lines already written.
+    EXPECT_EQ(Line("DRV.DIFVAR"), "TEST.A 5 (3)\r\n" + ServiceKeywordsError(59));
     unknown->SetDataType(DataType::U32);
     EXPECT_EQ(Line("DRV.DIFVAR"), "TEST.A 5 (3)\r\nTEST.D 7 (0)\r\n" + SERVICE_KEYWORDS_PROMPT);
 }

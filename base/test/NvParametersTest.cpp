@@ -394,35 +394,25 @@ TEST_F(NvParametersTest, ProcessorMarksAParameterLoadWhileItRuns)
     EXPECT_TRUE(NvParameters::IsNoLoadOrSaveRunning());
 }
 
-TEST_F(NvParametersTest, ListingsGoOnPastAKeywordThatCannotBeRead)
+// The first keyword that cannot be read ends DRV.NVLIST and DRV.DIFVAR with
+// its status: the keywords before it are written, nothing of it or after it.
+TEST_F(NvParametersTest, ListingsEndAtAKeywordThatCannotBeRead)
 {
+    ASSERT_EQ(Write("TEST.FACTOR", 5), 0);
     ASSERT_EQ(Write("USER.INT1", 5), 0);
     m_text->fail = true;
 
     CollectingReply listing;
     EXPECT_EQ(m_manager.ListParameters(listing), 1);
     const std::string text = listing.Text();
-    const std::size_t failure = text.find("\r\n#TEST.TEXT Error: [0001] Unknown Fault!\r\n");
-    ASSERT_NE(failure, std::string::npos) << text;
-    EXPECT_EQ(text.find("\r\nTEST.TEXT "), std::string::npos) << text;
-    // Keywords after the failing one are still listed.
-    EXPECT_GT(text.find("\r\nUSER.INT1 5\r\n"), failure) << text;
-    EXPECT_NE(text.find("#\r\n# Lines below are for diagnostic purposes\r\n"), std::string::npos) << text;
-
-    // The saved listing loads back: the failing keyword's line is a comment.
-    ASSERT_EQ(Write("USER.INT1", 0), 0);
-    NvParameters::CFileParserBuffer parser;
-    parser.Append(text.data(), text.size());
-    NvParameters::CProcessor processor(m_service);
-    EXPECT_EQ(processor.Process(parser), 0);
-    EXPECT_EQ(Read("USER.INT1"), 5);
+    const std::string before = "\r\nTEST.SCALED 0.000000\r\n";
+    ASSERT_GE(text.size(), before.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - before.size()), before) << text;
+    EXPECT_EQ(text.find("TEST.TEXT"), std::string::npos) << text;
 
     CollectingReply difference;
     EXPECT_EQ(m_service.PrintDifVar(difference), 1);
-    const std::string differences = difference.Text();
-    const std::size_t at = differences.find("TEST.TEXT Error: [0001] Unknown Fault!\r\n");
-    ASSERT_NE(at, std::string::npos) << differences;
-    EXPECT_GT(differences.find("USER.INT1 5 (0)\r\n"), at) << differences;
+    EXPECT_EQ(difference.Text(), "TEST.FACTOR 5 (4)\r\n");
 }
 
 TEST_F(NvParametersTest, DumpShowsStoredDoublesInUserUnits)

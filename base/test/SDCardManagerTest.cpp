@@ -2,7 +2,10 @@
 // parameter-load keyword, the drive-name list, the log files and the
 // download veto.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include "ParameterFileTypes.h"
 #include "SDCardManager.h"
 #include "ScopedSdRoot.h"
+#include "SignedPackage.h"
 #include "UndescribedDrive.h"
 
 namespace {
@@ -180,6 +184,30 @@ TEST_F(SDCardManagerTest, NoDownloadWhileBackupOrFirmwareLoadRuns)
     EXPECT_FALSE(handler.IsDownloadAllowed());
     Manager()->LoadFwProgress() = false;
     EXPECT_TRUE(handler.IsDownloadAllowed());
+}
+
+// A firmware copy that fails part-way answers the failure and leaves what it
+// copied. A child process whose file size limit stops the writes after one
+// chunk does the copy.
+TEST_F(SDCardManagerTest, FirmwareCopyThatFailsPartWayLeavesWhatItCopied)
+{
+    PackageTest::ScopedWorkingDirectory work;
+    ScopedSdRoot::Write(m_sd.Root() / "image.i00s", std::string(10000, 'x'));
+    const auto copy_with_a_size_limit = [this] {
+        (void)std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        limit.rlim_cur = 4096;
+        limit.rlim_max = 4096;
+        (void)::setrlimit(RLIMIT_FSIZE, &limit);
+        // 368: the write failed.
+        std::exit(Manager()->CopyToMFS("/image.i00s") == 368 ? 0 : 1);
+    };
+    // The child is a fork of this process: it shares the card and the
+    // working directory, which this test removes.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(copy_with_a_size_limit(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(work.Files(), std::vector<std::string>{"fw_sd_update"});
+    EXPECT_EQ(fs::file_size(work.Dir() / "fw_sd_update"), 4096U);
 }
 
 }  // namespace

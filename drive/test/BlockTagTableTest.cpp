@@ -929,52 +929,76 @@ INSTANTIATE_TEST_SUITE_P(EveryTag, BlockTagTableTest, ::testing::ValuesIn(block_
                                     (info.param.form == block_tag_table::XML ? "_Xml" : "_Text");
                          });
 
-// The text form keeps a table length above 65535 (only the integer lookup
-// table caps it); the keyword scan then refuses the table.
-TEST_F(BlockTagModel, TextTablesAboveTheLimitAreRefusedByTheScan)
+// A table length above 65535 is kept by both forms but for two, each
+// capping it with its own rule (the integer lookup table of the text form,
+// the gain table of the XML form); the keyword scan refuses a longer table
+// and makes none of its keywords.
+namespace block_tag_table {
+struct SLongTable
 {
-    struct STable
-    {
-        std::int16_t code;
-        const char* tag;
-        std::uint16_t lengthOffset;
-        std::int32_t length;
-        const char* fault;
-    };
-    const STable tables[] = {
-        {39, "LOOKUP", 20, 70000, "Model 5, Table: B, table length exceeds max size."},
-        {135, "GAINTABLE", 28, 70000, "Model 5, GainTable: B, table length exceeds max size."},
-        {119, "LOOKUP_INT", 20, 65535, nullptr},
-    };
-    for (const STable& table : tables) {
-        SCOPED_TRACE(table.tag);
-        block_tag_table::SRow row;
-        row.ports = "[1, 1]";
-        row.params = {block_tag_table::Pm("DataType", "2", block_tag_table::K::Pass, 0),
-                      block_tag_table::Pm("TableLength", "70000", block_tag_table::K::Pass, 0),
-                      block_tag_table::Pm("TableKeyword", "AXIS1.T" + std::to_string(table.code),
-                                          block_tag_table::K::Pass, 0)};
-        if (table.code == 119) {
-            row.params.push_back(block_tag_table::Pm("isTableInteger", "1", block_tag_table::K::Pass, 0));
-        } else {
-            row.params.erase(row.params.begin());
-        }
-        ASSERT_EQ(Read({row, table.code, table.tag, block_tag_table::TEXT}), 0);
-        const std::optional<ModelBlockRecord> record = Block(table.code);
-        ASSERT_TRUE(record.has_value());
-        EXPECT_EQ(ModelImageBytes::ReadI32(record->Parameters() + table.lengthOffset), table.length);
-        ASSERT_EQ(m_loader.BuildModel(m_loader.Image(), SLOT), 0);
-        Drive().RegisterModelKeywords(Drive().Model(SLOT));
-        const std::string size = "AXIS1.T" + std::to_string(table.code) + ".SIZE";
-        if (table.fault != nullptr) {
-            const auto& faults = Drive().GetFaultTexts();
-            EXPECT_NE(std::find(faults.begin(), faults.end(), table.fault), faults.end()) << LogText();
-            EXPECT_FALSE(m_one.svc.list.FindCommand(size).HasValue());
-        } else {
-            EXPECT_TRUE(m_one.svc.list.FindCommand(size).HasValue());
+    std::int16_t code;
+    std::uint8_t form;
+    std::uint16_t lengthOffset;
+    std::int32_t length;
+    const char* fault;  // none: the table is accepted
+};
+void PrintTo(const SLongTable& table, std::ostream* os)
+{
+    *os << table.code << (table.form == XML ? " (XML)" : " (text)");
+}
+class BlockTagLongTableTest : public BlockTagModel, public ::testing::WithParamInterface<SLongTable>
+{
+};
+}  // namespace block_tag_table
+using block_tag_table::BlockTagLongTableTest;
+using block_tag_table::SLongTable;
+
+TEST_P(BlockTagLongTableTest, AboveTheLimitIsRefusedByTheScan)
+{
+    const SLongTable& table = GetParam();
+    const std::vector<SCase> cases = block_tag_table::Cases();
+    const auto found = std::find_if(cases.begin(), cases.end(), [&table](const SCase& c) {
+        return c.code == table.code && c.form == table.form;
+    });
+    ASSERT_NE(found, cases.end());
+    SCase c = *found;
+    std::string size;
+    for (block_tag_table::SParam& param : c.row.params) {
+        if (param.name == "TableLength") {
+            param.value = "70000";
+        } else if (param.name == "TableKeyword") {
+            size = param.value + ".SIZE";
         }
     }
+    ASSERT_FALSE(size.empty());
+    ASSERT_EQ(Read(c), 0) << LogText();
+    const std::optional<ModelBlockRecord> record = Block(table.code);
+    ASSERT_TRUE(record.has_value()) << LogText();
+    EXPECT_EQ(ModelImageBytes::ReadI32(record->Parameters() + table.lengthOffset), table.length);
+    ASSERT_EQ(m_loader.BuildModel(m_loader.Image(), SLOT), 0) << LogText();
+    Drive().RegisterModelKeywords(Drive().Model(SLOT));
+    const auto& faults = Drive().GetFaultTexts();
+    if (table.fault != nullptr) {
+        EXPECT_EQ(faults, std::vector<std::string>{table.fault}) << LogText();
+        EXPECT_FALSE(m_one.svc.list.FindCommand(size).HasValue());
+    } else {
+        EXPECT_TRUE(faults.empty()) << LogText();
+        EXPECT_TRUE(m_one.svc.list.FindCommand(size).HasValue());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BothForms, BlockTagLongTableTest,
+    ::testing::Values(
+        SLongTable{39, block_tag_table::TEXT, 20, 70000, "Model 5, Table: B, table length exceeds max size."},
+        SLongTable{39, block_tag_table::XML, 20, 70000, "Model 5, Table: B, table length exceeds max size."},
+        SLongTable{119, block_tag_table::TEXT, 20, 65535, nullptr},
+        SLongTable{119, block_tag_table::XML, 20, 70000, "Model 5, Table: B, table length exceeds max size."},
+        SLongTable{135, block_tag_table::TEXT, 28, 70000, "Model 5, GainTable: B, table length exceeds max size."},
+        SLongTable{135, block_tag_table::XML, 28, 65535, nullptr}),
+    [](const ::testing::TestParamInfo<SLongTable>& info) {
+        return std::to_string(info.param.code) + (info.param.form == block_tag_table::XML ? "_Xml" : "_Text");
+    });
 
 // In the XML form every flag a block's keyword groups name is required, as
 // every other parameter is: a block without one of them is left out, for

@@ -88,14 +88,16 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
      {{"FB1.LASTIDENTIFIED", "45 (SFD3 (Smart Feedback Device Gen 3))"},
       {"DRV.RSTVAR", ""},
       {"FB1.LASTIDENTIFIED", "45 (SFD3 (Smart Feedback Device Gen 3))"}}},
-    // A port whose socket cannot open is refused and not kept, so what the
-    // drive saves loads back.
-    {"RefusedZelPortKeepsThePortAndLoadsBack",
+    // A port whose socket cannot open is kept, saved and loaded back, each
+    // write of it answered with the error.
+    {"ZelPortWithoutASocketIsKeptAndSaved",
      {{"ZEL.PORT 5000", "Error: [0003] Data value is invalid."},
-      {"ZEL.PORT", "0"},
+      {"ZEL.PORT", "5000"},
       {"DRV.NVSAVE", ""},
-      {"DRV.NVLOAD", ""},
-      {"ZEL.PORT", "0"}}},
+      {"ZEL.PORT 0", ""},
+      {"DRV.NVLOAD",
+       "(ZEL.PORT 5000) Load Error: [3] Data value is invalid.\r\nError: [0253] NV parameters error"},
+      {"ZEL.PORT", "5000"}}},
     // The run-time keywords print their own text and refuse a write.
     {"RunTimeKeywordsAreReadOnly",
      {{"DRV.RUNTIME 5", "Error: [0007] Command is read-only."},

@@ -23,9 +23,11 @@ TEST_F(NetworkServicesProgramTest, ZelKeywordsWithoutASocket)
         const char* line;
         const char* reply;
     } steps[] = {
-        // No socket opens here: the write is refused and keeps the port.
+        // No socket opens here: the port is kept and the write answered
+        // with the error; writing the port it has changes nothing.
         {"ZEL.PORT 5000", "Error: [0003] Data value is invalid."},
-        {"ZEL.PORT", "0"},
+        {"ZEL.PORT", "5000"},
+        {"ZEL.PORT 5000", ""},
         {"ZEL.PORT 0", ""},
         {"ZEL.PORT", "0"},
         {"ZEL.SEPARATOR 2", "Error: [0004] Argument greater than maximum."},

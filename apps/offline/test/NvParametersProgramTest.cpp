@@ -230,39 +230,39 @@ TEST_F(NvParametersProgramTest, FeedbackWithoutEncoderFailsAndItsSourceLoadsBack
 }
 
 // A keyword whose read fails (an action row whose source lacks its
-// parameter) is reported in place; every other keyword is still listed and
-// the first failure is answered at the end. The card's copy is kept.
-TEST_F(NvParametersProgramTest, ListingsGoOnPastAKeywordThatCannotBeRead)
+// parameter) ends DRV.NVLIST and DRV.DIFVAR with its answer, after the
+// keywords before it. SD.SAVEPARAM answers it too: the card's parameter file
+// stays as it was, the unfinished temporary file beside it.
+TEST_F(NvParametersProgramTest, ListingsEndAtAKeywordThatCannotBeRead)
 {
     const std::string failure =
         "Error: [0338] Recordable Parameter on Action Source is not set, Condition Value range is undefined.";
     std::string expected = NvParametersProgramAsk(m_client, "DRV.NVLIST");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
+    const std::string saved = ScopedSdRoot::Read(CardParameterFile());
+    ASSERT_NE(saved.find("\r\nACTION9.CONDITIONVALUE 0.000000\r\n"), std::string::npos);
+
     ASSERT_EQ(NvParametersProgramAsk(m_client, "ACTION9.SOURCE 26"), "");
     ASSERT_EQ(NvParametersProgramAsk(m_client, "ACTION9.CONDITIONVALUE"), failure);
     for (const auto& [from, to] :
          std::vector<std::pair<std::string, std::string>>{{"\r\nACTION9.SOURCE 0\r\n", "\r\nACTION9.SOURCE 26\r\n"},
                                                           {"\r\nACTION9.CONDITION 0\r\n", "\r\nACTION9.CONDITION 11\r\n"},
-                                                          {"\r\nACTION9.CONDITIONVALUE 0.000000\r\n",
-                                                           "\r\n#ACTION9.CONDITIONVALUE " + failure + "\r\n"},
                                                           {"\r\nACTION9.SOURCEID 0\r\n", "\r\nACTION9.SOURCEID 1\r\n"}}) {
         const std::size_t at = expected.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         expected.replace(at, from.size(), to);
     }
-    expected += failure;
-    const std::string listing = NvParametersProgramAsk(m_client, "DRV.NVLIST");
-    EXPECT_EQ(listing, expected);
+    expected.erase(expected.find("\r\nACTION9.CONDITIONVALUE ") + 2);
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLIST"), expected + failure);
 
-    const std::string differences = NvParametersProgramAsk(m_client, "DRV.DIFVAR");
-    const std::size_t reported = differences.find("\r\nACTION9.CONDITIONVALUE " + failure + "\r\n");
-    ASSERT_NE(reported, std::string::npos) << differences;
-    EXPECT_NE(differences.find("\r\nACTION9.SOURCEID 1 (0)\r\n", reported), std::string::npos) << differences;
-    EXPECT_EQ(differences.substr(differences.size() - failure.size()), failure);
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.DIFVAR"),
+              "ACTION9.SOURCE 26 (0)\r\nACTION9.CONDITION 11 (0)\r\n" + failure);
 
     EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), failure);
-    const std::string file = ScopedSdRoot::Read(CardParameterFile());
-    ASSERT_NE(file.find("\r\n# Model: "), std::string::npos);
-    EXPECT_EQ(file.substr(file.find("\r\n# Model: ") + 2), listing.substr(0, listing.size() - failure.size()));
+    EXPECT_TRUE(ScopedSdRoot::Read(CardParameterFile()) == saved);
+    std::filesystem::path temporary = CardParameterFile();
+    temporary += "~";
+    EXPECT_TRUE(std::filesystem::exists(temporary));
 }
 
 TEST_F(NvParametersProgramTest, DumpShowsStoredDoublesInUserUnits)

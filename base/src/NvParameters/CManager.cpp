@@ -70,18 +70,22 @@ std::uint32_t ClearWordSetting()
     return CManager::DEFAULT_CLEAR_WORD;
 }
 
-// Every available instance of an instanced keyword, instance 1 upwards.
+// Every available instance of an instanced keyword, instance 1 upwards; the
+// first failing status ends the walk and is returned.
 template <typename F>
-void ForEachInstance(CCommandList& list, const char* pattern, F&& function)
+EStatus ForEachInstance(CCommandList& list, const char* pattern, F&& function)
 {
     for (std::uint16_t instance = 1;; ++instance) {
         const CExpected<CCommand*> found = list.FindInstance(pattern, instance);
         if (!found.HasValue()) {
-            return;
+            return STATUS_SUCCESS;
         }
         CCommand* command = found.Value();
         if (command->IsAvailable()) {
-            function(*command);
+            const EStatus status = function(*command);
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
         }
     }
 }
@@ -311,23 +315,6 @@ void CManager::WriteHeader(CCharBuf& buffer) const
 
 EStatus CManager::ListParameters(CCharBuf& buffer)
 {
-    // A keyword that cannot be read does not end the listing: a comment line
-    // with its answer stands in its place, every other keyword is still
-    // listed, and the first such status is the listing's result.
-    EStatus first_failure = STATUS_SUCCESS;
-    auto remember = [&first_failure](EStatus status) {
-        if (first_failure == STATUS_SUCCESS) {
-            first_failure = status;
-        }
-    };
-    auto list_keyword = [&](CCommand& command, const char* name, const char* prefix) {
-        const EStatus status = WriteKeywordListing(command, name, buffer, prefix);
-        if (status != STATUS_SUCCESS) {
-            WriteKeywordFailure(name, status, buffer);
-            remember(status);
-        }
-    };
-
     WriteHeader(buffer);
     const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
     for (const bool large : {false, true}) {
@@ -341,7 +328,10 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
                     ((command->GetFlags() & ATT_NV_LAST) != 0) != large) {
                     continue;
                 }
-                list_keyword(*command, entry.name.c_str(), "");
+                const EStatus status = WriteKeywordListing(*command, entry.name.c_str(), buffer, "");
+                if (status != STATUS_SUCCESS) {
+                    return status;
+                }
             }
         }
     }
@@ -349,7 +339,10 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
     for (const std::uint16_t id : IP_LISTING_ORDER) {
         const CExpected<CCommand*> command = m_list.GetCommand(id, 1);
         if (command.HasValue()) {
-            list_keyword(*command.Value(), command.Value()->GetName(), "#");
+            const EStatus status = WriteKeywordListing(*command.Value(), command.Value()->GetName(), buffer, "#");
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
         }
     }
     buffer << DIAGNOSTIC_BLOCK;
@@ -363,46 +356,52 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
             command->IsNvCandidate()) {
             continue;
         }
-        list_keyword(*command, entry.name.c_str(), "#");
+        const EStatus status = WriteKeywordListing(*command, entry.name.c_str(), buffer, "#");
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
     }
     for (const char* pattern : DIAGNOSTIC_PATTERNS) {
-        ForEachInstance(m_list, pattern, [&](CCommand& command) { list_keyword(command, command.GetName(), "#"); });
-    }
-    ForEachInstance(m_list, MEMORY_VERSION_PATTERN, [&](CCommand& command) {
-        CStringCharBuf text(TEXT_CHUNK);
-        const EStatus status = command.PrintInfo(&text);
+        const EStatus status = ForEachInstance(
+            m_list, pattern, [&](CCommand& command) { return WriteKeywordListing(command, command.GetName(), buffer, "#"); });
         if (status != STATUS_SUCCESS) {
-            WriteKeywordFailure(command.GetName(), status, buffer);
-            remember(status);
-            return;
+            return status;
         }
-        text.OnFull();
-        buffer << "#" << command.GetName() << " " << text.GetCollected() << "\r\n";
+    }
+    EStatus status = ForEachInstance(m_list, MEMORY_VERSION_PATTERN, [&](CCommand& command) {
+        CStringCharBuf text(TEXT_CHUNK);
+        const EStatus printed = command.PrintInfo(&text);
+        if (printed == STATUS_SUCCESS) {
+            text.OnFull();
+            buffer << "#" << command.GetName() << " " << text.GetCollected() << "\r\n";
+        }
+        return printed;
     });
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
     const CExpected<CCommand*> model_info = m_list.FindCommand(Tessaform::TfModelInfoCommand::NAME);
     if (model_info.HasValue() && model_info.Value()->IsAvailable()) {
         // Each line of the model information as a comment, so that a saved
         // listing loads again.
         CStringCharBuf text(TEXT_CHUNK);
-        const EStatus status = model_info.Value()->PrintInfo(&text);
+        status = model_info.Value()->PrintInfo(&text);
         if (status != STATUS_SUCCESS) {
-            WriteKeywordFailure(Tessaform::TfModelInfoCommand::NAME, status, buffer);
-            remember(status);
-        } else {
-            text.OnFull();
-            const std::string& lines = text.GetCollected();
-            for (std::size_t start = 0; start < lines.size();) {
-                std::size_t end = lines.find("\r\n", start);
-                if (end == std::string::npos) {
-                    end = lines.size();
-                }
-                buffer << "# " << lines.substr(start, end - start).c_str() << "\r\n";
-                start = end + 2;
+            return status;
+        }
+        text.OnFull();
+        const std::string& lines = text.GetCollected();
+        for (std::size_t start = 0; start < lines.size();) {
+            std::size_t end = lines.find("\r\n", start);
+            if (end == std::string::npos) {
+                end = lines.size();
             }
+            buffer << "# " << lines.substr(start, end - start).c_str() << "\r\n";
+            start = end + 2;
         }
     }
     buffer.OnFull();
-    return first_failure;
+    return STATUS_SUCCESS;
 }
 
 EStatus CManager::DumpParameters(CCharBuf& buffer)

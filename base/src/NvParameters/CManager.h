@@ -91,6 +91,8 @@ public:
     EStatus ResetListed(CCharBuf* reply, const std::vector<CReset::SResettable>* keywords, CReset::ResetTest needed);
     EStatus Save(CCharBuf* reply);
     EStatus Clear(std::uint32_t guard);
+    // The DRV.NVLIST text; the first keyword that cannot be read ends it with
+    // its status.
     EStatus ListParameters(CCharBuf& buffer);
     EStatus DumpParameters(CCharBuf& buffer);
     // DRV.NVVER written: 290 unless the text is the NV version.

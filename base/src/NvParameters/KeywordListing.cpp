@@ -6,7 +6,6 @@
 
 #include "CCharBuf.h"
 #include "CCommand.h"
-#include "CService.h"
 #include "Utilities.h"
 
 namespace NvParameters {
@@ -139,11 +138,6 @@ EStatus WriteKeywordListing(CCommand& command, const char* name, CCharBuf& buffe
         buffer << lines;
     }
     return status;
-}
-
-void WriteKeywordFailure(const char* name, EStatus status, CCharBuf& buffer)
-{
-    buffer << "#" << name << " " << CService::ErrorReplyText(status) << "\r\n";
 }
 
 }  // namespace NvParameters

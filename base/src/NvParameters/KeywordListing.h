@@ -19,9 +19,4 @@ EStatus CollectKeywordLines(CCommand& command, const char* name, const char* pre
 // and nothing of the keyword is written.
 EStatus WriteKeywordListing(CCommand& command, const char* name, CCharBuf& buffer, const char* prefix);
 
-// The line that stands in a listing for a keyword that could not be listed: a
-// comment, so that the listing still loads, of "#", the name, a blank and the
-// answer the keyword gave ("Error: [0338] ..."), then CR LF.
-void WriteKeywordFailure(const char* name, EStatus status, CCharBuf& buffer);
-
 }  // namespace NvParameters

@@ -41,19 +41,12 @@ EStatus Zel::SetPort(std::uint16_t port)
         }
         m_packets_received = 0;
     }
-    const std::uint16_t previous = m_port;
     m_port = port;
     if (port == 0) {
         return STATUS_SUCCESS;
     }
     (void)m_wake_semaphore.Post();
-    if (m_socket == -1) {
-        // A port whose socket did not open is refused and not kept: the
-        // keyword reads, and the NV save stores, the port it had.
-        m_port = previous;
-        return CmdStatus::InvalidData;
-    }
-    return STATUS_SUCCESS;
+    return m_socket == -1 ? CmdStatus::InvalidData : STATUS_SUCCESS;
 }
 
 EStatus Zel::PrintInfo(CCharBuf& output) const

@@ -41,11 +41,10 @@ public:
 
     void RegisterCommands(CCommandList& command_list);
 
-    // ZEL.PORT: closes an open socket when the port changes and wakes the
-    // receive thread for a non-zero port. Port 0 is stored. A non-zero port
-    // with no socket open afterwards (always here: nothing opens one) is
-    // refused with "Data value is invalid." and not stored: the keyword keeps
-    // the port it had. Runs on service_thread.
+    // ZEL.PORT: closes an open socket when the port changes, stores the port
+    // and wakes the receive thread for a non-zero port. A non-zero port with
+    // no socket open afterwards (always here: nothing opens one) is stored
+    // and answered with "Data value is invalid.". Runs on service_thread.
     EStatus SetPort(std::uint16_t port);
     std::uint16_t GetPort() const { return m_port; }
     void SetSeparator(ZelCharBuf::Separator separator) { m_reply_buffer.SetSeparator(separator); }

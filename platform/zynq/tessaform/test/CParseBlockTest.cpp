@@ -437,11 +437,11 @@ TEST(CParseBlockTest, LookupTablesGetTheirTablesAndKeepBothSwitchBytes)
         ASSERT_EQ(reader.block->ReadLookupTable(), 0);
         EXPECT_EQ(reader.Parameter(16)[0], 1);
         EXPECT_EQ(reader.Parameter(17)[0], 1);
-        // Length 0 is raised to 2: a table of two values.
-        EXPECT_EQ(ReadI32(reader.Parameter(20)), 2);
+        // Length 0 stays: the table keeps one value of storage.
+        EXPECT_EQ(ReadI32(reader.Parameter(20)), 0);
         const std::vector<std::uint8_t>* table = reader.model.GetTable(ReadU32(reader.Parameter(64)));
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table->size(), 16u);
+        EXPECT_EQ(table->size(), 8u);
         EXPECT_EQ(ReadF64(reader.Parameter(32)), -2.0);
         EXPECT_EQ(reader.SetupText(204), "IN");
         EXPECT_EQ(ReadU32(reader.Setup(236)), 0x10u);
