@@ -53,14 +53,22 @@ public:
         result = value_now;
         return 0;
     }
-    EStatus RunAction(std::uint32_t /*requester*/, std::uint32_t a, std::uint32_t b) override
+    // Records the requesting source and the argument.
+    EStatus RunAction(std::uint32_t requester, std::uint32_t a, std::uint32_t /*b*/) override
     {
-        actions.emplace_back(a, b);
+        actions.emplace_back(requester, a);
+        return status;
+    }
+    EStatus RunElementAction(std::uint32_t index, std::uint32_t /*requester*/, std::uint32_t /*a*/,
+                             std::uint32_t /*b*/) override
+    {
+        elements.push_back(index);
         return status;
     }
 
     std::vector<std::uint64_t> writes;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> actions;
+    std::vector<std::uint32_t> elements;
     std::vector<std::pair<std::uint64_t, std::uintptr_t>> jobs;
     std::uint64_t value_now = 0;
     EStatus status = 0;

@@ -697,7 +697,7 @@ EStatus CAxisManager::StartCoggingTeachMove(CId axis)
         return CAxis::STATUS_NOT_YET;
     }
     CCommand* move = m_job_queue->GetCommandInstance(ID_MT_MOVE, axis.Get());
-    return move->RunAction(CMotionProtection::SOURCE_SERVICE, CMotionTask::TASK_COGGING_TEACH, 0);
+    return move->RunElementAction(CMotionTask::TASK_COGGING_TEACH, CMotionProtection::SOURCE_SERVICE, 0, 0);
 }
 
 EStatus CAxisManager::PostKeywordWrite(std::uint16_t id, std::uint32_t value, CId axis, std::uint16_t source,

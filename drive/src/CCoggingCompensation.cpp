@@ -15,6 +15,7 @@
 #include "CDebugVariable.h"
 #include "CHoming.h"
 #include "CInfoCommand.h"
+#include "CMotionProtection.h"
 #include "CMotionTask.h"
 #include "CReadOnlyCommand.h"
 #include "CReadOnlyScaledCommand.h"
@@ -427,8 +428,10 @@ EStatus CCoggingCompensation::MoveToStart()
     const bool present =
         m_command_list != nullptr && m_command_list->IsInstanceAvailable(CAxisManager::ID_MT_MOVE, m_axis_id);
     VRX_ASSERT_AT(present, CCommand::ASSERT_PATH, CCommand::INSTANCE_ASSERT_LINE);
+    // "AXIS#.MT.MOVE" starts the task given as its element: its action has
+    // only the element entry.
     return m_command_list->GetCommandInstance(CAxisManager::ID_MT_MOVE, m_axis_id)
-        ->RunAction(1, CMotionTask::TASK_COGGING_START, 0);
+        ->RunElementAction(CMotionTask::TASK_COGGING_START, CMotionProtection::SOURCE_SERVICE, 0, 0);
 }
 
 EStatus CCoggingCompensation::PrepareTeach()

@@ -16,6 +16,10 @@
 #include "CLargeDataChannel.h"
 #include "CMotion.h"
 #include "CMotionTask.h"
+#include "CControlFactoryParams.h"
+#include "CSystemInfo.h"
+#include "CmdStatus.h"
+#include "ParameterFileTypes.h"
 #include "ScopedLogCapture.h"
 #include "StartedTelnetDrive.h"
 
@@ -438,6 +442,54 @@ TEST_F(CoggingTest, TwoTeachingAxesTakeTheWholeLargeDataPool)
     Teach(1).AbortTeach(Cogging::AxisError);
     Teach(2).AbortTeach(Cogging::AxisError);
     EXPECT_EQ(CLargeDataChannel::InUse(), 0u);
+}
+
+// A drive with the position indexer ("AXIS#.MT.MOVE") and the job queue
+// the axis manager starts the teach move on.
+class CoggingMoveTest : public CoggingTest
+{
+protected:
+    void SetUp() override
+    {
+        const std::uint32_t features = 0x10;
+        ASSERT_EQ(m_hw.GetSystemInfo().GetControlFactoryParams().SetFromRecord(
+                      "FeatureSelection", ParamType::U32, 4, reinterpret_cast<const std::uint8_t*>(&features)),
+                  0);
+        CoggingTest::SetUp();
+        m_manager.SetJobQueue(&m_list);
+        ASSERT_TRUE(m_list.IsInstanceAvailable(CAxisManager::ID_MT_MOVE, 1));
+    }
+};
+
+// The move to the teach start and the teach move start motion tasks 34 and
+// 33 of an enabled, homed axis in position mode through "AXIS#.MT.MOVE"; on
+// a disabled axis both answer as the keyword does.
+TEST_F(CoggingMoveTest, MovesStartTheirMotionTasksThroughTheMoveKeyword)
+{
+    CCommand& move = Keyword(CAxisManager::ID_MT_MOVE);
+    ASSERT_EQ(Axis().SetOperationMode(1, CCommandState::Position), 0);
+    EXPECT_EQ(move.SetValue(0, 1), CmdStatus::AxisDisabled);
+    EXPECT_EQ(Teach().MoveToStart(), CmdStatus::AxisDisabled);
+
+    Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = true;
+    Axis().GetMotion().SetHomed();
+    LinearTable(REVOLUTION);
+    ASSERT_EQ(SetRaw(Cogging::ID_TABLE_SIZE, 256), 0);
+    ASSERT_EQ(SetRaw(158, 134218), 0);
+    ASSERT_EQ(SetRaw(156, 44740), 0);
+    ASSERT_EQ(SetRaw(157, 44740), 0);
+    CMotionTask& tasks = Axis().GetMotion().GetMotionTask();
+    EXPECT_EQ(Teach().MoveToStart(), 0);
+    EXPECT_EQ(tasks.PendingStartTask(), CMotionTask::TASK_COGGING_START);
+    tasks.PendingStartTask() = CMotionTask::NO_TASK;
+
+    Axis().GetPosition().user_offset = Teach().GetTeachStart();
+    (void)Axis().UpdatePositionFeedback();
+    EXPECT_EQ(m_manager.StartCoggingTeachMove(CId(1)), 0);
+    EXPECT_EQ(tasks.PendingStartTask(), CMotionTask::TASK_COGGING_TEACH);
+    EXPECT_EQ(Teach().GetState(), Cogging::WaitForMotion);
+    Teach().AbortTeach(Cogging::AxisError);
+    Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = false;
 }
 
 using CoggingTelnetTest = StartedTelnetDrive;

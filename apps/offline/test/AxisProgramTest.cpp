@@ -68,6 +68,24 @@ TEST_F(AxisProgramTest, OneAxisCommandStateAndDriveKeywords)
 // so its point limit follows its buffer: it takes the 32000 points of a
 // measurement. A telnet connection that ends switches them off on the
 // drive's recorder, which the client set, and leaves the measurement's.
+// The move to the cogging teach start runs motion task 34 through
+// "AXIS1.MT.MOVE": on the disabled axis it answers as that keyword does.
+TEST_F(AxisProgramTest, CoggingMoveToStartAnswersAsTheMoveKeyword)
+{
+    struct SCase
+    {
+        const char* opmode;
+        const char* reply;
+    };
+    for (const SCase& c : {SCase{"AXIS1.OPMODE 2", "Error: [0012] Axis disabled! Enable axis first."},
+                           SCase{"AXIS1.OPMODE 0", "Error: [0010] Wrong operation mode for command."}}) {
+        SCOPED_TRACE(c.opmode);
+        ASSERT_EQ(Ask(c.opmode), "");
+        EXPECT_EQ(Ask("AXIS1.MT.MOVE 1"), c.reply);
+        EXPECT_EQ(Ask("AXIS1.IL.COGCOMP.MOVETOSTART.MOVE"), c.reply);
+    }
+}
+
 TEST_F(AxisProgramTest, InertiaRecorderKeepsItsExtendedFeaturesOn)
 {
     EXPECT_EQ(Ask("AXIS1.INERTIA.FEATURESEN"), "1");

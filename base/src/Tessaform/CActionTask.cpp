@@ -229,15 +229,24 @@ EStatus CActionTask::WriteDirect(const SKeyword& keyword, std::uint64_t value)
     return status;
 }
 
-EStatus CActionTask::RunAction(const SKeyword& keyword, std::uint32_t a, std::uint32_t b)
+EStatus CActionTask::RunAction(const SKeyword& keyword, std::uint32_t source, std::uint32_t argument)
 {
     const EStatus status =
-        keyword.command != nullptr ? keyword.command->RunAction(REQUESTER, a, b) : STATUS_NO_KEYWORD;
+        keyword.command != nullptr ? keyword.command->RunAction(source, argument, 0) : STATUS_NO_KEYWORD;
     Report(status, keyword);
     return status;
 }
 
-void CActionTask::PostJob(const SKeyword& keyword, std::uint64_t value, std::uintptr_t argument, bool sets_pending)
+EStatus CActionTask::RunElementAction(const SKeyword& keyword, std::uint32_t element)
+{
+    const EStatus status =
+        keyword.command != nullptr ? keyword.command->RunElementAction(element, REQUESTER, 0, 0) : STATUS_NO_KEYWORD;
+    Report(status, keyword);
+    return status;
+}
+
+void CActionTask::PostJob(const SKeyword& keyword, std::uint64_t value, std::uintptr_t argument, bool sets_pending,
+                          EJobTarget target)
 {
     if (keyword.command == nullptr || m_job_queue == nullptr) {
         Report(STATUS_NO_KEYWORD, keyword);
@@ -251,7 +260,11 @@ void CActionTask::PostJob(const SKeyword& keyword, std::uint64_t value, std::uin
     job.instance = keyword.instance;
     job.completion = GetBlock().GetCompletion();
     job.context = CBlock::JobContext(keyword.id, keyword.instance);
-    job.command = keyword.command;
+    if (target == EJobTarget::Object) {
+        job.command = keyword.command;
+    } else {
+        job.requester = static_cast<std::uint16_t>(argument);
+    }
     if (sets_pending) {
         GetBlock().SetStatus(CmdStatus::TaskInProgress);
     }
@@ -310,8 +323,13 @@ void CActionTaskWriteLevel::Execute()
 }
 
 CActionTaskRunAction::CActionTaskRunAction(CBlock& block, SKeyword keyword, std::uint32_t argument,
-                                           std::uint32_t failure, ELogValue log_value)
-    : CActionTask(block), m_keyword(keyword), m_argument(argument), m_failure(failure), m_log_value(log_value)
+                                           std::uint32_t failure, ELogValue log_value, EEntry entry)
+    : CActionTask(block),
+      m_keyword(keyword),
+      m_argument(argument),
+      m_failure(failure),
+      m_log_value(log_value),
+      m_entry(entry)
 {
 }
 
@@ -320,7 +338,8 @@ void CActionTaskRunAction::Execute()
     if (!BeginRun()) {
         return;
     }
-    const EStatus status = RunAction(m_keyword, m_argument, 0);
+    const EStatus status =
+        m_entry == EEntry::Element ? RunElementAction(m_keyword, m_argument) : RunAction(m_keyword, m_argument, 0);
     if (status == 0) {
         return;
     }
@@ -332,8 +351,13 @@ void CActionTaskRunAction::Execute()
 }
 
 CActionTaskJob::CActionTaskJob(CBlock& block, SKeyword keyword, std::uint64_t value, std::uintptr_t argument,
-                               bool sets_pending)
-    : CActionTask(block), m_keyword(keyword), m_value(value), m_argument(argument), m_sets_pending(sets_pending)
+                               bool sets_pending, EJobTarget target)
+    : CActionTask(block),
+      m_keyword(keyword),
+      m_value(value),
+      m_argument(argument),
+      m_sets_pending(sets_pending),
+      m_target(target)
 {
 }
 
@@ -348,7 +372,7 @@ void CActionTaskJob::Execute()
         return;
     }
     CountRun();
-    PostJob(m_keyword, m_value, m_argument, m_sets_pending);
+    PostJob(m_keyword, m_value, m_argument, m_sets_pending, m_target);
 }
 
 void CActionTaskJob::Retarget(std::uint16_t instance)
@@ -422,19 +446,19 @@ void CActionTaskControlledStop::Execute()
     CountRun();
     if (condition) {
         if (m_active == 0) {
-            (void)RunAction(m_stop, 1, m_mode);
+            (void)RunAction(m_stop, REQUESTER, m_mode);
             m_active = 1;
         }
         return;
     }
-    (void)RunAction(m_clear, 1, m_mode);
+    (void)RunAction(m_clear, REQUESTER, m_mode);
     m_active = 0;
 }
 
 void CActionTaskControlledStop::Stop()
 {
     if (m_active != 0) {
-        (void)RunAction(m_clear, 1, m_mode);
+        (void)RunAction(m_clear, REQUESTER, m_mode);
         m_active = 0;
     }
 }
@@ -579,7 +603,7 @@ void CActionTaskMotionTaskStartSelected::Execute()
         (void)m_selected.command->ReadDirect(selected);
     }
     const auto task = static_cast<std::uint8_t>(selected);
-    if (RunAction(m_move, task, 0) != 0) {
+    if (RunElementAction(m_move, task) != 0) {
         LogFailure(MESSAGE_MOTION_TASK_FAILED, task);
     }
 }
@@ -661,7 +685,8 @@ CActionTaskClearDigitalOutputEdge::CActionTaskClearDigitalOutputEdge(CBlock& blo
 
 CActionTaskMotionTask::CActionTaskMotionTask(CBlock& block)
     : CActionTaskRunAction(block, FindByName("AXIS#.MT.MOVE", RequiredId(ActionTaskRecord(block))),
-                           ActionTaskParameterByte(block), MESSAGE_MOTION_TASK_FAILED, ActionTaskLog::Argument)
+                           ActionTaskParameterByte(block), MESSAGE_MOTION_TASK_FAILED, ActionTaskLog::Argument,
+                           CActionTaskRunAction::EEntry::Element)
 {
 }
 
@@ -721,7 +746,7 @@ CActionTaskClearFaults::CActionTaskClearFaults(CBlock& block, std::uintptr_t arg
                      ActionTaskRecord(block).id != 0
                          ? FindByName("AXIS#.CLRFAULTS", static_cast<std::uint16_t>(ActionTaskRecord(block).id))
                          : FindByName("DRV.CLRFAULTS", 1),
-                     0U, argument)
+                     0U, argument, true, EJobTarget::ArgumentAsRequester)
 {
 }
 

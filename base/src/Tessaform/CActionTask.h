@@ -103,11 +103,21 @@ protected:
     // The keyword operations; each writes its status into the block status
     // and the report. A keyword the drive lacks answers status 1.
     EStatus WriteDirect(const SKeyword& keyword, std::uint64_t value);
-    EStatus RunAction(const SKeyword& keyword, std::uint32_t a, std::uint32_t b);
+    // The keyword's run-action entry with the requesting source and one
+    // argument (the third value is 0).
+    EStatus RunAction(const SKeyword& keyword, std::uint32_t source, std::uint32_t argument);
+    // The element entry of an array action keyword ("AXIS#.MT.MOVE": the
+    // element is the motion task), with the tasks' requester.
+    EStatus RunElementAction(const SKeyword& keyword, std::uint32_t element);
+    // How a job reaches its keyword: as the keyword object, which the queue
+    // runs with requester 1; or by id and instance with the job's argument
+    // as the requester, for an action that takes its source from there.
+    enum class EJobTarget : std::uint8_t { Object, ArgumentAsRequester };
     // Sets the block status to 305 and posts a write job on the keyword
     // whose completion is the block's ReportStatus. A keyword the drive lacks
     // or a refused post reports its status at once.
-    void PostJob(const SKeyword& keyword, std::uint64_t value, std::uintptr_t argument, bool sets_pending = true);
+    void PostJob(const SKeyword& keyword, std::uint64_t value, std::uintptr_t argument, bool sets_pending = true,
+                 EJobTarget target = EJobTarget::Object);
     void Report(EStatus status, const SKeyword& keyword);
 
     // Posts one of the action-failure messages, with a value when given, to
@@ -167,17 +177,21 @@ private:
     SKeyword m_keyword;
 };
 
-// Runs a keyword's action with fixed arguments; a failure logs its message.
+// Runs a keyword's action with a fixed argument; a failure logs its message.
 class CActionTaskRunAction : public CActionTask
 {
 public:
     // How a failure is logged: without a value, with the argument, or with
     // the status.
     enum class ELogValue : std::uint8_t { None, Argument, Status };
+    // The entry the keyword's action implements: the run entry, whose
+    // argument is the requesting source, or the element entry of an array
+    // action, whose argument is the element.
+    enum class EEntry : std::uint8_t { Run, Element };
 
     // `failure`: the number of the failure message.
     CActionTaskRunAction(CBlock& block, SKeyword keyword, std::uint32_t argument, std::uint32_t failure,
-                         ELogValue log_value);
+                         ELogValue log_value, EEntry entry = EEntry::Run);
     void Execute() override;
 
 private:
@@ -185,6 +199,7 @@ private:
     std::uint32_t m_argument;
     std::uint32_t m_failure;
     ELogValue m_log_value;
+    EEntry m_entry;
 };
 
 // Posts one keyword job per run while the condition holds; a pending job
@@ -194,7 +209,7 @@ class CActionTaskJob : public CActionTask
 public:
     // sets_pending: the block status becomes 305 before each post.
     CActionTaskJob(CBlock& block, SKeyword keyword, std::uint64_t value, std::uintptr_t argument,
-                   bool sets_pending = true);
+                   bool sets_pending = true, EJobTarget target = EJobTarget::Object);
     void Execute() override;
 
 protected:
@@ -206,6 +221,7 @@ private:
     std::uint64_t m_value;
     std::uintptr_t m_argument;
     bool m_sets_pending;
+    EJobTarget m_target;
 };
 
 // Homing: the axis is taken from the record's id again at every run, so a
@@ -477,7 +493,9 @@ public:
 };
 
 // Kinds 12 and 28: clears the faults of the axis of the id, or of the drive
-// for id 0, with the kind's argument (1 or 32).
+// for id 0, with the kind's argument (1 or 32). The clear takes its source
+// from the requester, so the job goes by id and instance with the argument
+// as its requester: source 32 clears without the software disable.
 class CActionTaskClearFaults final : public CActionTaskJob
 {
 public:

@@ -1,0 +1,313 @@
+// The calls that run another keyword's action, made against the real
+// keywords of a started and halted drive: the action table's task kinds (run
+// entries, the element entry of "AXIS#.MT.MOVE", the controlled-stop kinds,
+// the keyword jobs), the motion-control word's jobs, the drive core's enable
+// job after a safe brake test and the cogging moves. Each is compared with
+// what the keyword itself answers, or with the state its action leaves.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "ActionTaskBlock.h"
+#include "CAxis.h"
+#include "CAxisManager.h"
+#include "CCoggingCompensation.h"
+#include "CCommand.h"
+#include "CCommandHandler.h"
+#include "CCommandList.h"
+#include "CDriveCore.h"
+#include "CId.h"
+#include "CMotion.h"
+#include "CMotionTask.h"
+#include "CmdHndlDataTypes.h"
+#include "CmdStatus.h"
+#include "DriveOperational.h"
+#include "HaltedModelDrive.h"
+#include "Safety/CSafeBrakeTest.h"
+#include "Safety/CSafeMotionMonitor.h"
+#include "ScopedLogCapture.h"
+#include "Tessaform/CActionTask.h"
+
+namespace {
+
+// One axis, no fieldbus: every model of the program is a position indexer.
+constexpr const char* kKeywordActionsModel = "VRX7T-SPN-2V03S-A100-0000";
+// Single axis on EtherCAT with the safe motion monitor.
+constexpr const char* kKeywordActionsMonitorModel = "VRX7T-SPE-2V06S-A300-0000";
+
+class KeywordActionsStartTest : public ::testing::Test
+{
+protected:
+    CDriveCore& Core() { return m_drive.Core(); }
+    CAxis& Axis() { return *Core().GetAxisManager().GetAxis(CId(1)); }
+    CCommand& Keyword(std::uint16_t id)
+    {
+        CCommand* command = Core().GetCommandList().GetCommandInstance(id, 1);
+        EXPECT_NE(command, nullptr) << id;
+        return *command;
+    }
+    CCommand& Named(const char* name)
+    {
+        CCommand* command = Core().GetCommandList().FindCommand(name).Value();
+        EXPECT_NE(command, nullptr) << name;
+        return *command;
+    }
+    void OpMode(std::uint64_t mode) { ASSERT_EQ(Keyword(CAxisManager::ID_OPMODE).SetValue(mode), STATUS_SUCCESS); }
+    void PowerStage(bool enabled) { Axis().GetControl().GetCurrentRegulator().GetPowerStageState().enabled = enabled; }
+    // The statuses of the queued jobs, in order, read from the handler's
+    // failure lines (0 for a job that logged none).
+    std::vector<int> RunJobs()
+    {
+        std::vector<int> statuses;
+        CCommandHandler& handler = Core().GetCommandHandler();
+        while (handler.PendingJobs() != 0) {
+            ScopedLogCapture log;
+            EXPECT_TRUE(handler.ProcessJob());
+            int status = 0;
+            for (const std::string& line : log.Lines()) {
+                const std::size_t at = line.find("in background thread with error ");
+                if (at != std::string::npos) {
+                    status = std::stoi(line.substr(at + 32));
+                }
+            }
+            statuses.push_back(status);
+        }
+        return statuses;
+    }
+
+    ScopedLogCapture m_log;
+    HaltedModelDrive m_drive{kKeywordActionsModel};
+};
+
+// Kinds 5 and 30 start a motion task through the element entry of
+// "AXIS#.MT.MOVE": the row answers as the keyword written with that element
+// (kind 30 takes "AXIS#.MT.ACTIONSELECTED", 0 while no cycle selects one).
+TEST_F(KeywordActionsStartTest, MotionTaskKindsAnswerAsTheMoveKeyword)
+{
+    CCommand& move = Keyword(CAxisManager::ID_MT_MOVE);
+    std::uint64_t selected = 1;
+    ASSERT_EQ(Named("AXIS1.MT.ACTIONSELECTED").ReadDirect(selected), STATUS_SUCCESS);
+    ASSERT_EQ(selected, 0U);
+    struct Row
+    {
+        std::uint8_t kind;
+        double parameter;
+        std::uint8_t task;
+    };
+    const Row rows[] = {{5, 3.0, 3}, {30, 0.0, 0}};
+    for (const std::uint64_t mode : {0U, 2U}) {
+        OpMode(mode);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << "opmode " << mode << " kind " << static_cast<int>(row.kind));
+            const EStatus expected = move.SetValue(0, row.task);
+            EXPECT_EQ(expected, mode == 0 ? CmdStatus::WrongOperationMode : CmdStatus::AxisDisabled);
+            ActionTaskBlock task(row.kind, 1, row.parameter);
+            task.Run(1.0);
+            EXPECT_EQ(task.block.GetStatus(), expected);
+        }
+    }
+
+    // Enabled and homed in position mode: the task of the row starts.
+    OpMode(2);
+    PowerStage(true);
+    Axis().GetMotion().SetHomed();
+    CMotionTask& tasks = Axis().GetMotion().GetMotionTask();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        tasks.GetTask(row.task).velocity = 100;
+        tasks.GetTask(row.task).acceleration = 1;
+        tasks.GetTask(row.task).deceleration = 1;
+        tasks.PendingStartTask() = CMotionTask::NO_TASK;
+        ActionTaskBlock task(row.kind, 1, row.parameter);
+        task.Run(1.0);
+        EXPECT_EQ(task.block.GetStatus(), STATUS_SUCCESS);
+        EXPECT_EQ(tasks.PendingStartTask(), row.task);
+    }
+    PowerStage(false);
+}
+
+// Kinds 9, 10 and 11 hand their mode to the controlled-stop request as its
+// kind, and withdraw the same kind when the condition drops.
+TEST_F(KeywordActionsStartTest, ControlledStopKindsRequestTheirStopKind)
+{
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint8_t stop;
+    };
+    for (const Case& c : {Case{9, 2}, Case{10, 1}, Case{11, 3}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        ActionTaskBlock task(c.kind, 1);
+        task.Run(1.0);
+        EXPECT_EQ(task.block.GetStatus(), STATUS_SUCCESS);
+        EXPECT_EQ(Axis().GetControlledStopType(), c.stop);
+        task.Run(0.0);
+        EXPECT_EQ(Axis().GetControlledStopType(), 0);
+    }
+}
+
+// The clear-faults job of kind 28 clears with source 32, which keeps the
+// software enable of a faulted axis; kind 12 disables it first.
+TEST_F(KeywordActionsStartTest, ClearFaultsOfKind28KeepsTheSoftwareEnable)
+{
+    struct Case
+    {
+        std::uint8_t kind;
+        std::uint32_t id;
+        std::uint8_t software_disable;
+    };
+    for (const Case& c : {Case{12, 1, 1}, Case{28, 1, 0}, Case{12, 0, 1}, Case{28, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << " id " << c.id);
+        Axis().EnableState().software_disable = 0;
+        Axis().GetFaultHandler().SetFaultBits(8, 0x800);
+        ASSERT_TRUE(Axis().GetFaultHandler().AnyFaultActive());
+        ActionTaskBlock task(c.kind, c.id);
+        task.Run(1.0);
+        EXPECT_EQ(task.block.GetStatus(), CmdStatus::TaskInProgress);
+        EXPECT_EQ(RunJobs(), std::vector<int>{0});
+        EXPECT_EQ(task.block.GetStatus(), STATUS_SUCCESS);
+        EXPECT_EQ(Axis().EnableState().software_disable, c.software_disable);
+    }
+}
+
+// The other kinds that run an action or post a job, on a disabled axis in
+// position mode: each leaves the status (and the state) of its keyword.
+TEST_F(KeywordActionsStartTest, AxisKindsReachTheirKeywordsActions)
+{
+    OpMode(2);
+    struct Case
+    {
+        const char* what;
+        std::uint8_t kind;
+        double parameter;
+        EStatus expected;
+    };
+    const Case cases[] = {
+        {"stop", 7, 0, STATUS_SUCCESS},
+        {"disable", 16, 0, STATUS_SUCCESS},
+        {"enable keeping faults", 13, 0, STATUS_SUCCESS},
+        {"homing job", 6, 0, CmdStatus::AxisDisabled},
+        {"gearing job", 18, 0, CmdStatus::WrongCommandSource},
+        {"command source and op mode job: velocity", 27, 1, STATUS_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ActionTaskBlock task(c.kind, 1, c.parameter);
+        task.Run(1.0);
+        (void)RunJobs();
+        EXPECT_EQ(task.block.GetStatus(), c.expected);
+        EXPECT_EQ(task.Handler().GetReport().status, c.expected);
+    }
+    EXPECT_EQ(Axis().EnableState().software_disable, 0);
+    std::uint64_t mode = 0;
+    ASSERT_EQ(Keyword(CAxisManager::ID_OPMODE).GetValue(mode), STATUS_SUCCESS);
+    EXPECT_EQ(mode, 1U);
+    ActionTaskBlock disable(16, 1);
+    disable.Run(1.0);
+    EXPECT_EQ(Axis().EnableState().software_disable, 1);
+}
+
+// Each bit edge of "AXIS#.MOTIONCONTROL" queues a write of its keyword; run
+// by the queue, each reaches that keyword's action with the word's source.
+TEST_F(KeywordActionsStartTest, MotionControlWordJobsRunTheirKeywordsActions)
+{
+    OpMode(2);
+    CCommand& word = Keyword(CAxisManager::ID_MOTIONCONTROL);
+    struct Case
+    {
+        std::uint64_t value;
+        std::vector<int> statuses;
+    };
+    const Case cases[] = {
+        {0x002, {CmdStatus::AxisDisabled}},                     // SM.MOVE
+        {0x000, {0}},                                           // STOP
+        {0x004, {CmdStatus::AxisDisabled}},                     // HOME.MOVE
+        {0x008, {0, CmdStatus::AxisDisabled}},                  // STOP, JOG.MOVEP
+        {0x010, {0, CmdStatus::AxisDisabled}},                  // STOP, JOG.MOVEN
+        {0x020, {0, CmdStatus::WrongCommandSource}},            // STOP, GEAR.MOVE
+        {0x040, {0, 0}},                                        // STOP, STOP
+        {0x000, {CmdStatus::InvalidMotionTaskVelocity}},        // MT.CONTINUE
+        {0x001, {0}},                                           // EN
+        {0x000, {0}},                                           // DIS
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "word 0x" << std::hex << c.value);
+        ASSERT_EQ(word.SetValue(c.value), STATUS_SUCCESS);
+        EXPECT_EQ(RunJobs(), c.statuses);
+    }
+    EXPECT_EQ(Axis().EnableState().software_disable, 1);
+}
+
+// After a safe brake test that ends with the axis asking to be enabled again,
+// the drive core's monitoring step queues "AXIS#.EN" once; it runs the
+// enable.
+TEST_F(KeywordActionsStartTest, EnableJobAfterTheSafeBrakeTestEnablesTheAxis)
+{
+    Axis().SafeBrakeTest().completed = 1;
+    Axis().SafeBrakeTest().acknowledged = 0;
+    Axis().SafeBrakeTest().re_enable = 1;
+    SetDriveOperational(true);
+    Core().UpdateMonitoring();
+    Core().UpdateMonitoring();
+    SetDriveOperational(false);
+    EXPECT_EQ(RunJobs(), std::vector<int>{0});
+    EXPECT_EQ(Axis().EnableState().software_disable, 0);
+}
+
+// The cogging moves start motion tasks 34 and 33 through the element entry
+// of "AXIS#.MT.MOVE": on a disabled axis they answer as the keyword does.
+TEST_F(KeywordActionsStartTest, CoggingMovesAnswerAsTheMoveKeyword)
+{
+    CCommand& move = Keyword(CAxisManager::ID_MT_MOVE);
+    for (const std::uint64_t mode : {0U, 2U}) {
+        SCOPED_TRACE(mode);
+        OpMode(mode);
+        const EStatus expected = move.SetValue(0, 1);
+        EXPECT_NE(expected, STATUS_SUCCESS);
+        EXPECT_EQ(Axis().GetCogging().MoveToStart(), expected);
+    }
+}
+
+// The safe motion monitor's calls into the axis's keywords: the end of a
+// safe stop withdraws the stop kind its start requested (keyword 1238), the
+// brake test torque puts the axis into its special mode (1246), and the end
+// of a brake test takes it out again (1247) and releases the commands the
+// test blocked (1244).
+TEST(KeywordActionsMonitorStartTest, MonitorCallsReachTheAxisKeywords)
+{
+    HaltedModelDrive drive(kKeywordActionsMonitorModel);
+    auto* card = dynamic_cast<Safety::CSafeMotionMonitor*>(drive.Core().GetSafetySystem());
+    ASSERT_NE(card, nullptr);
+    CAxis& axis = *drive.Core().GetAxisManager().GetAxis(CId(1));
+    auto& data = card->CyclicData();
+    // SS1_1 and SS2_1 of axis 1: bits 0x08 and 0x40 of byte 15.
+    for (const auto& [bits, kind] : {std::pair<std::uint8_t, std::uint8_t>{0x08, 2},
+                                     std::pair<std::uint8_t, std::uint8_t>{0x40, 3}}) {
+        SCOPED_TRACE(static_cast<int>(bits));
+        data[15] = bits;
+        card->Cycle();
+        EXPECT_EQ(axis.GetControlledStopType(), kind);
+        data[15] = 0;
+        card->Cycle();
+        EXPECT_EQ(axis.GetControlledStopType(), 0);
+    }
+
+    // Keyword 1246 answers 10 while the axis is in a special mode.
+    CCommand* torque_mode = drive.Core().GetCommandList().GetCommandInstance(1246, 1);
+    ASSERT_NE(torque_mode, nullptr);
+    card->SetTestTorqueRequest(1, true);
+    card->Cycle();
+    EXPECT_EQ(torque_mode->RunAction(1, 0, 0), CmdStatus::WrongOperationMode);
+    axis.GetMotionProtection().AddOwner(Safety::CSafeBrakeTest::BLOCK_OWNER);
+    Safety::CSafeBrakeTest* test = card->GetBrakeTest();
+    ASSERT_NE(test, nullptr);
+    ASSERT_NE(test->GetMachine(1), nullptr);
+    test->GetMachine(1)->End(Safety::SafeBrakeTest::ERROR_NONE);
+    EXPECT_EQ(torque_mode->RunAction(1, 0, 0), STATUS_SUCCESS);
+    EXPECT_TRUE(axis.PassesSafeBrakeCheck());
+}
+
+}  // namespace
