@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include <thread>
+#include <utility>
 
 #include "../../../fieldbus/ethercat/src/CEtherCat.h"
 #include "../../../fieldbus/ethercat/src/CEtherCatEeprom.h"
@@ -84,7 +85,32 @@ TEST_F(CommunicationProfileTest, StoreRunsTheSaveKeywordOnlyWithItsSignature)
     EXPECT_EQ(Write(0x1010, 1, 0x65766173), 0);
     // The saved name survives a restore of the defaults and a reload.
     ASSERT_EQ(Ask("DRV.NAME OtherName"), "");
+    EXPECT_EQ(Write(0x1011, 1, 0x64616F6C), 0);
+    EXPECT_EQ(Ask("DRV.NAME"), "no-name");
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    EXPECT_EQ(Ask("DRV.NAME"), "StoredName");
+}
+
+// The drive record's action objects run their keyword's action: a write of
+// DRV.NVSAVE's object saves, DRV.RSTVAR's restores the defaults and
+// DRV.NVLOAD's loads the saved values back.
+TEST_F(CommunicationProfileTest, DriveRecordActionObjectsRunTheirKeywords)
+{
+    StartDescribed(Model().c_str());
+    LogInMaintainer();
+    for (const auto& [sub_index, name] : {std::pair<std::uint8_t, const char*>{4, "DRV.NVSAVE"},
+                                          std::pair<std::uint8_t, const char*>{5, "DRV.NVLOAD"},
+                                          std::pair<std::uint8_t, const char*>{7, "DRV.RSTVAR"}}) {
+        const CanOpen::CObject* object = Find(0x3000, sub_index);
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(object->m_name, name);
+    }
+    ASSERT_EQ(Ask("DRV.NAME StoredName"), "");
+    EXPECT_EQ(Write(0x3000, 4, 0), STATUS_SUCCESS);
+    ASSERT_EQ(Ask("DRV.NAME OtherName"), "");
+    EXPECT_EQ(Write(0x3000, 7, 0), STATUS_SUCCESS);
+    EXPECT_EQ(Ask("DRV.NAME"), "no-name");
+    EXPECT_EQ(Write(0x3000, 5, 0), STATUS_SUCCESS);
     EXPECT_EQ(Ask("DRV.NAME"), "StoredName");
 }
 

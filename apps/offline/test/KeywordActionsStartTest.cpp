@@ -308,6 +308,21 @@ TEST(KeywordActionsMonitorStartTest, MonitorCallsReachTheAxisKeywords)
     test->GetMachine(1)->End(Safety::SafeBrakeTest::ERROR_NONE);
     EXPECT_EQ(torque_mode->RunAction(1, 0, 0), STATUS_SUCCESS);
     EXPECT_TRUE(axis.PassesSafeBrakeCheck());
+
+    // The axis's stop hands a running brake test to the module's abort
+    // (keyword 1222) first.
+    test->GetMachine(1)->state = Safety::SafeBrakeTest::STATE_TESTING;
+    EXPECT_EQ(axis.StopAxisMotion(1), STATUS_SUCCESS);
+    EXPECT_EQ(test->GetMachine(1)->state, Safety::SafeBrakeTest::STATE_ABORT_REQUESTED);
+    test->GetMachine(1)->state = Safety::SafeBrakeTest::STATE_IDLE;
+
+    // Kind 17 starts the brake test through "AXIS#.SAFE.SBT.MOVE": the row
+    // answers as the module's start does.
+    const EStatus start = card->StartBrakeTest(1);
+    EXPECT_NE(start, CmdStatus::UnknownFault);
+    ActionTaskBlock task(17, 1);
+    task.Run(1.0);
+    EXPECT_EQ(task.block.GetStatus(), start);
 }
 
 }  // namespace
