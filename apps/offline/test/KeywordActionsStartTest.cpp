@@ -14,6 +14,7 @@
 #include "ActionTaskBlock.h"
 #include "CAxis.h"
 #include "CAxisManager.h"
+#include "CBrakes.h"
 #include "CCoggingCompensation.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
@@ -26,6 +27,7 @@
 #include "CmdStatus.h"
 #include "DriveOperational.h"
 #include "HaltedModelDrive.h"
+#include "Safety/CCyclicRequestFromSmm.h"
 #include "Safety/CSafeBrakeTest.h"
 #include "Safety/CSafeMotionMonitor.h"
 #include "ScopedLogCapture.h"
@@ -323,6 +325,62 @@ TEST(KeywordActionsMonitorStartTest, MonitorCallsReachTheAxisKeywords)
     ActionTaskBlock task(17, 1);
     task.Run(1.0);
     EXPECT_EQ(task.block.GetStatus(), start);
+}
+
+
+// The brake test's own calls into the axis's keywords: the module's request
+// to end the test torque (command 5) takes the axis out of its special mode
+// through keyword 1247; a start blocks the axis's commands for the test's
+// owner through 1243 and, when the axis is not ready, releases them again
+// through 1244.
+TEST(KeywordActionsMonitorStartTest, BrakeTestCallsReachTheAxisKeywords)
+{
+    HaltedModelDrive drive(kKeywordActionsMonitorModel);
+    auto* card = dynamic_cast<Safety::CSafeMotionMonitor*>(drive.Core().GetSafetySystem());
+    ASSERT_NE(card, nullptr);
+    CCommandList& list = drive.Core().GetCommandList();
+    CAxis& axis = *drive.Core().GetAxisManager().GetAxis(CId(1));
+    Safety::CSafeBrakeTest* test = card->GetBrakeTest();
+    ASSERT_NE(test, nullptr);
+    Safety::SafeBrakeTest::CAxisStateMachine* machine = test->GetMachine(1);
+    ASSERT_NE(machine, nullptr);
+
+    CCommand* torque_mode = list.GetCommandInstance(1246, 1);
+    ASSERT_NE(torque_mode, nullptr);
+    // Keyword 1246 answers 10 while the axis is in a special mode.
+    ASSERT_EQ(torque_mode->RunAction(1, 0, 0), STATUS_SUCCESS);
+    ASSERT_EQ(torque_mode->RunAction(1, 0, 0), CmdStatus::WrongOperationMode);
+    machine->state = Safety::SafeBrakeTest::STATE_TESTING;
+    Safety::Cyclic::Req::Brake::Test::Data request;
+    request.command = Safety::BrakeTestCommand::END_TORQUE;
+    request.axis = 1;
+    request.value = 1;
+    test->OnModuleRequest(request);
+    EXPECT_EQ(torque_mode->RunAction(1, 0, 0), STATUS_SUCCESS);
+    machine->state = Safety::SafeBrakeTest::STATE_TESTING;
+    test->OnModuleRequest(request);
+    machine->state = Safety::SafeBrakeTest::STATE_IDLE;
+
+    // Brake 1 is on axis 1; the axis not active: the start fails and leaves the
+    // commands free.
+    CCommand* brake_axis = list.GetCommandInstance(Safety::CSafeBrakeTest::ID_BRAKE_AXIS, 1);
+    ASSERT_NE(brake_axis, nullptr);
+    std::uint64_t attached = 0;
+    ASSERT_EQ(brake_axis->ReadDirect(attached), STATUS_SUCCESS);
+    ASSERT_EQ(attached, 1U);
+    EXPECT_EQ(test->Start(1), CmdStatus::AxisDisabled);
+    EXPECT_EQ(axis.GetMotionProtection().GetMask(), 0);
+
+    // Active, brake released, at standstill: the start blocks the commands.
+    auto& stage = axis.GetControl().GetCurrentRegulator().GetPowerStageState();
+    stage.flag_1 = 1;
+    stage.flag_2 = 0;
+    *const_cast<std::uint8_t*>(drive.Core().GetBrakes().GetBrake(1).second->GetStateAddress()) = 1;
+    EXPECT_EQ(test->Start(1), STATUS_SUCCESS);
+    EXPECT_EQ(axis.GetMotionProtection().GetMask(), Safety::CSafeBrakeTest::BLOCK_OWNER);
+    machine->End(Safety::SafeBrakeTest::ERROR_NONE);
+    EXPECT_EQ(axis.GetMotionProtection().GetMask(), 0);
+    stage.flag_1 = 0;
 }
 
 }  // namespace
