@@ -114,6 +114,19 @@ TEST_F(CommunicationProfileTest, DriveRecordActionObjectsRunTheirKeywords)
     EXPECT_EQ(Ask("DRV.NAME"), "StoredName");
 }
 
+// The IP record's action object runs IP.RESET: on a drive whose axes are
+// disabled it is refused as the keyword refuses it.
+TEST_F(CommunicationProfileTest, IpResetObjectRunsTheKeyword)
+{
+    StartDescribed(Model().c_str());
+    LogInMaintainer();
+    const CanOpen::CObject* object = Find(0x3013, 7);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->m_name, "IP.RESET");
+    EXPECT_EQ(Ask("IP.RESET"), "Error: [0052] Access denied.");
+    EXPECT_EQ(Write(0x3013, 7, 0), CmdStatus::AccessDenied);
+}
+
 TEST_F(CommunicationProfileTest, ConsoleRunsALineWrittenByteByByte)
 {
     StartDescribed(Model().c_str());
