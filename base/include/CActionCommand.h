@@ -75,15 +75,17 @@ public:
 class CActionCommandWithReponse : public CCommand
 {
 public:
+    // With `takes_value` a line may give the action one value; without it
+    // any value on the line is refused and the action receives 0.
     CActionCommandWithReponse(std::uint16_t id, const char* name_pattern, std::uint16_t instance,
-                              std::shared_ptr<CActionCommandData> action)
-        : CCommand(id, name_pattern, instance, ATT_ACTION)
+                              std::shared_ptr<CActionCommandData> action, bool takes_value = false)
+        : CCommand(id, name_pattern, instance, ATT_ACTION), m_takes_value(takes_value)
     {
         SetAction(std::move(action));
     }
 
     // The action receives the written value (0 when the line gives none).
-    bool TakesActionValue() const override { return true; }
+    bool TakesActionValue() const override { return m_takes_value; }
 
     EStatus Execute(CCommandRequest& request) override
     {
@@ -102,6 +104,9 @@ public:
         default: return CmdStatus::InvalidData;
         }
     }
+
+private:
+    bool m_takes_value;
 };
 
 // An action per element: the request's argument is the element index.

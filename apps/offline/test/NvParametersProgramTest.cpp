@@ -140,6 +140,25 @@ TEST_F(NvParametersProgramTest, SaveLoadRestrictedLoadAndClear)
     EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "0");
 }
 
+// Only DRV.NVLOAD takes a value (its restricted form); DRV.NVSAVE and
+// DRV.RSTVAR refuse any value and then save or reset nothing.
+TEST_F(NvParametersProgramTest, SaveAndResetRefuseAValue)
+{
+    const std::string wrong_count = "Error: [0091] Wrong number of arguments for parameter.";
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 5"), "");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+    ASSERT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 7"), "");
+    for (const char* line : {"DRV.NVSAVE 1", "DRV.NVSAVE 0", "DRV.NVSAVE abc", "DRV.RSTVAR 5", "DRV.RSTVAR 0x5"}) {
+        EXPECT_EQ(NvParametersProgramAsk(m_client, line), wrong_count) << line;
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "7") << line;
+    }
+    // The flash still holds the value saved first.
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "5");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD 0"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "5");
+}
+
 TEST_F(NvParametersProgramTest, ListingHeaderValuesAndIpBlock)
 {
     EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 5"), "");

@@ -123,7 +123,8 @@ void CManager::RegisterCommands(CCommandList& list)
                 const EStatus status = manager->LoadAndNotify(reply, value != 0);
                 manager->m_report_errors = report;
                 return status;
-            }));
+            }),
+        true);
     load->SetExtendedTimeout(LOAD_TIMEOUT_SECONDS);
     list.RegisterCommand(load);
 
