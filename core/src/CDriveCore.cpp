@@ -271,7 +271,7 @@ void CDriveCore::RegisterAxes()
         }
         if (CFieldbus* fieldbus = GetFieldbus()) {
             axis.SetFieldbus(fieldbus);
-            (void)fieldbus->AttachTo(axis.GetCommandStateNotifier(), CId(number));
+            (void)fieldbus->AttachTo(axis.GetCommandStateNotifier());
         }
         if (CAnalogIoManager* analog = GetAnalogIoManager()) {
             axis.GetControl().SetAnalogInputs(&analog->GetInputs());

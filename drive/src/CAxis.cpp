@@ -157,6 +157,12 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     for (FeedbackResetNotifier::SRegistration& registration : m_registrations) {
         registration.functions = this;
     }
+    // Every applied change of the command word reaches the observers of the
+    // axis's command-state notifier (the fieldbus) with this axis and the new
+    // word. Runs on the thread that changes the word.
+    m_command_state.RegisterNotification([this](CommandStateNotification) {
+        m_command_state_notifier.Notify({m_axis_id, m_command_state.GetCommandWord()});
+    });
 
     // 13. Motor-parameter changes and the change-allowed callback (11 while
     // enabled).

@@ -300,6 +300,25 @@ TEST_F(KeywordScanTest, IntegerViewOfALookupLimitReadsTheDoubleTruncated)
     }
 }
 
+// A write of a lookup table's limit, integer view or double, runs the
+// lookup hook on the block: the bin size is computed again from the new
+// span (a table of fewer than two values counts as two).
+TEST_F(KeywordScanTest, WritingALookupLimitRecomputesTheBlock)
+{
+    Bytes extra(280, 0);
+    PutName(extra, 76, "AXIS1.LTB.MIN");
+    PutName(extra, 108, "AXIS1.LTB.MAX");
+    PutU32(extra, 72, IS_INTEGER);
+    BlockInfo& info = AddBlock(5, "LookupB", 39, extra);
+    Scan(5);
+    ASSERT_EQ(Get<double>(info.parameters, BlockLibrary::CLookupTableDbl::BIN), 1.0);
+
+    EXPECT_EQ(Reply("AXIS1.LTB.MIN -4"), "");
+    EXPECT_EQ(Get<double>(info.parameters, BlockLibrary::CLookupTableDbl::BIN), 2.0);
+    EXPECT_EQ(Reply("AXIS1.LTB.MAX 6"), "");
+    EXPECT_EQ(Get<double>(info.parameters, BlockLibrary::CLookupTableDbl::BIN), 5.0);
+}
+
 // ---- gains ----
 
 // The gains of GAIN and CONSTANT blocks declared in Hz (units 8) or in

@@ -106,6 +106,37 @@ TEST_F(DriveProfileProgramTest, InterpolationWritesTheAxisVelocityCommandEachTic
     EXPECT_EQ(Line("CANOPEN.SAMPLEPERIOD 2000"), "");
 }
 
+// A pending change of the mode of operation completes when the axis's
+// command word comes to the mode's pattern: each keyword change of the word
+// reaches the drive profile through the axis's command-state notifier and
+// the fieldbus, with the axis and the new word. A word of another pattern
+// counts as an unrequested change and leaves the displayed mode.
+TEST_F(DriveProfileProgramTest, CommandWordChangesCompleteAPendingModeChange)
+{
+    auto& fieldbus = dynamic_cast<EtherCat::CEtherCat&>(*s_host->GetDriveCore()->GetFieldbus());
+    auto* profile = dynamic_cast<CanOpen::CDriveProfile*>(fieldbus.GetStack().GetDeviceProfile());
+    ASSERT_NE(profile, nullptr);
+    CanOpen::CAxisStateMachine& machine = profile->GetAxis(CId(1)).GetStateMachine();
+    machine.ApplyMode(CanOpen::CAxisStateMachine::NoMode);
+    const std::uint32_t unrequested = machine.m_unrequested_mode_change;
+
+    machine.m_requested_mode = CanOpen::CAxisStateMachine::ProfileVelocity;
+    ASSERT_EQ(Line("AXIS1.CMDSOURCE 1"), "");  // 0x201: fieldbus, torque
+    EXPECT_EQ(machine.m_mode_display, CanOpen::CAxisStateMachine::NoMode);
+    EXPECT_EQ(machine.m_unrequested_mode_change, unrequested + 1);
+    ASSERT_EQ(Line("AXIS1.OPMODE 1"), "");  // 0x202: fieldbus, velocity
+    EXPECT_EQ(machine.m_mode_display, CanOpen::CAxisStateMachine::ProfileVelocity);
+    EXPECT_EQ(machine.m_unrequested_mode_change, unrequested + 1);
+
+    machine.m_requested_mode = CanOpen::CAxisStateMachine::ProfileTorque;
+    ASSERT_EQ(Line("AXIS1.OPMODE 0"), "");  // 0x201
+    EXPECT_EQ(machine.m_mode_display, CanOpen::CAxisStateMachine::ProfileTorque);
+
+    ASSERT_EQ(Line("AXIS1.CMDSOURCE 0"), "");
+    machine.m_requested_mode = CanOpen::CAxisStateMachine::NoMode;
+    machine.ApplyMode(CanOpen::CAxisStateMachine::NoMode);
+}
+
 // Last: it restarts the drive the other tests share. Every start builds the
 // whole dictionary anew; none stops on an assertion or logs a mismatch of a
 // keyword's data type.

@@ -168,7 +168,7 @@ EStatus TfUserBlockCommand::Execute(CCommandRequest& request)
         *m_cell = IsInteger() ? static_cast<double>(static_cast<std::int64_t>(request.value)) : request.GetDouble();
         NotifyObserver(Read(), 0);
         if (HasWriteCallback()) {
-            (void)GetWriteCallback()(this);
+            (void)GetWriteCallback()(GetWriteCallbackArgument());
         }
         return STATUS_SUCCESS;
     default: return CmdStatus::InvalidData;

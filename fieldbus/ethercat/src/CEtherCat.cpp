@@ -436,7 +436,7 @@ std::uint64_t CEtherCat::CyclePeriodNs(std::uint32_t ticks)
     return m_dc_available == 0 ? ticks * TICK_NS : m_registers.Read32(REG_SYNC0_CYCLE);
 }
 
-void CEtherCat::OnCommandStateChange(CId axis, CommandStateNotification state)
+void CEtherCat::OnCommandStateChange(CId axis, std::uint32_t state)
 {
     if (CanOpen::CProfile* profile = m_stack.GetDeviceProfile(); profile != nullptr) {
         profile->OnCommandStateChanged(axis, state);

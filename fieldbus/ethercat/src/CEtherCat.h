@@ -87,7 +87,7 @@ public:
     void MarkAxes(std::uint32_t value) override;
     void LatchDcTime() override;
     std::uint64_t CyclePeriodNs(std::uint32_t ticks) override;
-    void OnCommandStateChange(CId axis, CommandStateNotification state) override;
+    void OnCommandStateChange(CId axis, std::uint32_t state) override;
     void RegisterFieldbusCommands(CCommandList& list) override;
     // 292 in SAFEOP and OP; else the stack cycle becomes ticks / 4.
     EStatus SetCycleTime(std::uint16_t requester, std::uint32_t ticks) override;

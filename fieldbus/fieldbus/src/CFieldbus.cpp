@@ -136,10 +136,10 @@ void CFieldbus::ClearWarningWord(std::uint16_t axis_id)
     }
 }
 
-bool CFieldbus::AttachTo(CommandStateNotifier& notifier, CId axis)
+bool CFieldbus::AttachTo(CommandStateNotifier& notifier)
 {
     auto* observer = new CommandStateNotifier::CCustomisedObserverStdFunction(
-        [this, axis](CommandStateNotification value) { OnCommandStateChange(axis, value); });
+        [this](CommandStateNotification value) { OnCommandStateChange(value.axis, value.state); });
     if (!notifier.AppendObserver(observer)) {
         delete observer;
         return false;

@@ -74,10 +74,13 @@ public:
     static constexpr const char* TEXT_CREATE_FAILED = "Failed creating fieldbus %d, creating analog dummy object";
     static constexpr const char* TEXT_UNKNOWN_NV_NOTIFICATION = "Unknown notification value received (%d)";
 
-    // The value of an axis's command-state notifier.
-    enum CommandStateNotification : std::uint8_t
+    // The value of an axis's command-state notifier: the axis and its new
+    // command word (bits 0 to 2 one-hot operation mode, bits 8 to 13 one-hot
+    // command source).
+    struct CommandStateNotification
     {
-        CommandStateChanged = 0
+        CId axis;
+        std::uint32_t state;
     };
     using CommandStateNotifier = CNotifier<CommandStateNotification, 5>;
 
@@ -169,9 +172,10 @@ public:
     virtual std::uint32_t SpareQueryE(std::uint32_t) { return 0; }
     // `ticks` of 62.5 us in nanoseconds.
     virtual std::uint64_t CyclePeriodNs(std::uint32_t ticks) { return ticks * TICK_NS; }
-    // Each axis's command-state notifier (the thread that changed the state).
-    // Nothing to do here; the EtherCAT fieldbus hands it to its device profile.
-    virtual void OnCommandStateChange(CId /*axis*/, CommandStateNotification /*state*/) {}
+    // Each axis's command-state notifier: `state` is the axis's new command
+    // word (the thread that changed the state). Nothing to do here; the
+    // EtherCAT fieldbus hands it to its device profile.
+    virtual void OnCommandStateChange(CId /*axis*/, std::uint32_t /*state*/) {}
     // Every fault an axis records; runs on the thread that reports the fault,
     // with that axis's fault handler locked. Nothing to do.
     virtual void OnAxisFault(std::uint16_t /*number*/, CId /*axis*/) {}
@@ -207,7 +211,7 @@ public:
     bool AttachNvObserver(NvParameters::CManager& manager);
     // Attaches to an axis's command-state notifier (the notifier owns the
     // observer).
-    bool AttachTo(CommandStateNotifier& notifier, CId axis);
+    bool AttachTo(CommandStateNotifier& notifier);
 
     FieldbusType GetType() const { return m_type; }
     CFieldbusTable& GetTable() { return m_table; }
