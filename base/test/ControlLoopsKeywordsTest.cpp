@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AxisModelSignals.h"
@@ -216,6 +217,16 @@ TEST_F(ControlLoopsTest, AnalogSourcesAcceptNoneOrAnInputId)
         }
         EXPECT_EQ(Value(std::string(keyword) + " 3"), "Error: [0009] Argument is out of data-range.");
     }
+    // Only the position loop's source carries the value-list attribute, so
+    // only its help lists the sources.
+    for (const auto& [id, value_list] : {std::pair<std::uint16_t, bool>{81, false}, {728, false}, {781, true}}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Keyword(id).GetFlags() & (ATT_NV | ATT_VALUE_LIST), ATT_NV | (value_list ? ATT_VALUE_LIST : 0));
+    }
+    EXPECT_EQ(Value("DRV.HELP AXIS1.VL.AINSOURCE"),
+              "Help for: AXIS1.VL.AINSOURCE [Integer] [NV] [ReadWrite]\r\nDefault = 0\r\nActual value = 2");
+    EXPECT_EQ(Value("DRV.HELP AXIS1.PL.AINSOURCE"),
+              "Help for: AXIS1.PL.AINSOURCE [Integer] [NV] [ReadWrite]\r\nRange: [0, 1, 2]\r\nDefault = 0\r\nActual value = 2");
     // The velocity scale in user units per volt, within four times the
     // axis's velocity range.
     EXPECT_EQ(Value("AXIS1.VL.AINSCALE 1000"), "");

@@ -100,7 +100,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
       // 6. Command state, control loops, cogging compensation, inertia
       // measurement and the keyword interpreter.
       m_command_state(axis_number, hw.HasAnalogIo()),
-      m_control(axis_number, hw, m_command_state, tessaform, m_control_notification),
+      m_control(axis_number, hw, m_command_state, tessaform, m_stop_record),
       m_motion(std::make_unique<CMotion>(axis_number, m_command_state, m_position)),
       m_cogging(*this), m_inertia(*this, memory), m_core_services(service),
       // 7. Units, limit switch and the rest of the state block.
@@ -127,7 +127,6 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     }
     // 5. Position record; a rotary motor until the motor type says otherwise.
     m_position.axis_id = axis_number;
-    m_control_notification.axis_id = axis_number;
 
     // 7. Required parameters with the command list (handed over at
     // registration), the name.
@@ -138,7 +137,7 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     m_brake_controls.push_back(std::make_shared<CBrakeControl>(axis_number, 2, m_motor_parameters));
     m_brake_view = &m_brake_controls;
 
-    // 10. Wake and shake; the control loops' notification target and state value.
+    // 10. Wake and shake; the control loops' notification target.
     m_wake_and_shake = std::make_unique<CWakeAndShake>(axis_number, hw, m_command_state);
     m_wake_and_shake->SetLinks(this, &m_control, &m_motor_parameters);
     m_observers.push_back(&m_control);
@@ -147,7 +146,6 @@ CAxis::CAxis(std::uint16_t axis_number, CHwInterface& hw, CTessaformDrive& tessa
     m_control.SetMotion(m_motion.get());
     m_control.SetWakeAndShake(m_wake_and_shake.get());
     m_control.SetMotorControlManager(&m_motor_control);
-    m_control.SetStateValue(&m_enable.loop_value);
 
     // 11. The axis's empty block model.
     tessaform.GetAxisSignals(static_cast<std::size_t>(axis_number - 1U)).CreateEmptyModel(this);
@@ -286,7 +284,6 @@ EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
     ConnectRegistration(old_feedback, feedback, KIND_CURRENT_LOOP);
     m_il_feedback = feedback;
     ReleaseFeedback(old_feedback, feedback);
-    m_control.SetFeedback(feedback);
     m_motor_parameters.SetPositionFeedback(feedback);
     m_motor_parameters.SetFromFeedbackMemory();
     feedback->SetPitch(m_motor_parameters.GetPitch());
@@ -337,11 +334,11 @@ void CAxis::SetVlFeedback(IPositionFeedback* feedback)
     feedback->SetPitch(m_motor_parameters.GetPitch());
 }
 
+// Only the registration and the pointer move; a null feedback takes the
+// registration from the old one and leaves the axis without a gear source.
 void CAxis::SetGearFeedback(IPositionFeedback* feedback)
 {
-    if (feedback != nullptr) {
-        ConnectRegistration(m_gear_feedback, feedback, KIND_GEARING);
-    }
+    ConnectRegistration(m_gear_feedback, feedback, KIND_GEARING);
     m_gear_feedback = feedback;
 }
 

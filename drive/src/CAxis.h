@@ -127,7 +127,6 @@ public:
         bool m_previous_4khz_is_enabled = false;
         bool disable_requested = true;
         bool m_disable_before_enable = false;
-        double loop_value = 0.0;
         bool DisDrvImm = false;
     };
 
@@ -460,16 +459,9 @@ public:
 
     // ---- controlled stops ----
     static constexpr const char* TEXT_UNKNOWN_STOP_SOURCE = "Unknown controlled stop source (%d)";
-    struct SStopRecord
-    {
-        std::int64_t position = 0;
-        std::uint32_t third = 0;
-        std::uint32_t deceleration = 0;
-    };
     void UpdateControlledStop();
     std::uint8_t GetControlledStopType() const { return m_controlled_stop_type; }
     std::uint32_t GetControlledStopDecelActual() const { return m_controlled_stop_decel_actual; }
-    const SStopRecord& GetStopRecord() const { return m_stop_record; }
     std::uint8_t GetFieldbusStopFlag() const { return m_fieldbus_stop; }
     void SetFieldbusStopFlag(bool set) { m_fieldbus_stop = set ? 1 : 0; }
 
@@ -697,7 +689,8 @@ private:
     CWarningHandler m_warning_handler;
     SAxisPosition m_position;
     CCommandState m_command_state;
-    CControl::SNotification m_control_notification;
+    // The stop command record that the control loops keep a reference to.
+    CControl::SStopRecord m_stop_record;
     CControl m_control;
     std::unique_ptr<CMotion> m_motion;
     Controls::CCoggingCompensation m_cogging;
@@ -761,7 +754,6 @@ private:
     std::uint8_t m_stop_requested = 0;
     SSafeBrakeTest m_safe_brake_test;
     std::uint8_t m_fieldbus_stop = 0;
-    SStopRecord m_stop_record;
     std::uint8_t m_pending_reactions = 0;
     std::uint8_t m_clearing_guard = 0;
     std::uint8_t m_limit_switch_stop_running = 0;

@@ -179,17 +179,15 @@ EStatus CAxis::SetPhaseCurrentCommand(std::uint16_t source)
     if (mode != STATUS_SUCCESS) {
         return mode;
     }
-    // Single precision throughout, as the current loop computes it.
+    // The phase currents and factors in single precision; the alpha part is
+    // summed and scaled in double precision, the beta part in single.
     const float k1 = 0.47140452F;
     const float k2 = 0.40824829F;
     const float u = static_cast<float>(m_phase_u_command);
     const float v = static_cast<float>(m_phase_v_command);
     const float w = -(u + v);
-    const float half_v = 0.5F * v;
-    const float half_w = 0.5F * w;
-    const float alpha_sum = (u - half_v) - half_w;
-    const float alpha_scaled = alpha_sum * k1;
-    const double a = std::round(static_cast<double>(alpha_scaled));
+    const double alpha_sum = static_cast<double>(u) - 0.5 * static_cast<double>(v) - 0.5 * static_cast<double>(w);
+    const double a = std::round(alpha_sum * static_cast<double>(k1));
     const float beta_sum = v - w;
     const float beta_scaled = beta_sum * k2;
     const float b = std::roundf(beta_scaled);

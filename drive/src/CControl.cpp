@@ -112,6 +112,16 @@ Command* WithUnits(Command* command, const char* units)
     command->SetUnits(units);
     return command;
 }
+
+// The analog sources of the current and velocity loops accept only the
+// allowed sources but do not present them as a value list (their help shows
+// the smallest and largest); the position loop's source does.
+class CControl_PlainSourceLimits : public CCommandLimitsRange<std::uint8_t>
+{
+public:
+    using CCommandLimitsRange<std::uint8_t>::CCommandLimitsRange;
+    std::uint64_t GetTypeFlags() const override { return CmdTypeFlags<std::uint8_t>(); }
+};
 } // namespace
 
 // "AXIS#.VL.AINSCALE": the velocity analog scale, stored in internal velocity
@@ -212,10 +222,10 @@ bool CControl::IsCurrentOffsetCalibrationDone() const
 }
 
 CControl::CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& command_state, CTessaformDrive& tessaform,
-                   SNotification& notification)
+                   const SStopRecord& stop_record)
     : m_bode_plot(axis_id), m_control_loops(axis_id, tessaform), m_vel_feedback_generator(axis_id),
       m_tessaform(&tessaform), m_hw(&hw), m_current_regulator(hw, axis_id, command_state),
-      m_notification(notification), m_axis_id(axis_id), m_axis_index(static_cast<std::uint16_t>(axis_id - 1U)),
+      m_stop_record(stop_record), m_axis_id(axis_id), m_axis_index(static_cast<std::uint16_t>(axis_id - 1U)),
       m_axis_limits(std::make_unique<CAxisLimits>()), m_command_state(command_state)
 {
     m_vel_feedback_generator.Reset();
@@ -336,14 +346,15 @@ void CControl::RegisterAnalogCommands(CCommandList& list, CUnits& units)
                                        current, Limits<double>(-current_limit, current_limit)),
                                    " [Arms/V]"));
     auto sources = [this] { return std::make_shared<CCommandLimitsRange<std::uint8_t>>(m_allowed_sources); };
+    auto plain_sources = [this] { return std::make_shared<CControl_PlainSourceLimits>(m_allowed_sources); };
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(81, "AXIS#.IL.AINSOURCE", n, 0, ATT_NV, 0, FieldbusDataType::Integer, true,
                                                              Value(this, &m_current_loop_source),
-                                                             ControlStore(&m_current_loop_source), sources()));
+                                                             ControlStore(&m_current_loop_source), plain_sources()));
     list.RegisterCommand(
         WithUnits(new VLAinScaleCommand(*this, units), units.GetLabel(CUnits::LABEL_VELOCITY_PER_VOLT)));
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(728, "AXIS#.VL.AINSOURCE", n, 0, ATT_NV, 0, FieldbusDataType::Integer,
                                                              true, Value(this, &m_velocity_loop_source),
-                                                             ControlStore(&m_velocity_loop_source), sources()));
+                                                             ControlStore(&m_velocity_loop_source), plain_sources()));
     list.RegisterCommand(WithUnits(
         new CReadWriteScaledCommand<double, double>(
             780, "AXIS#.PL.AINSCALE", n, 0.0, ATT_NV, 0, FieldbusDataType::Position, Value(this, &m_position_analog_scale),

@@ -45,10 +45,13 @@ public:
     static constexpr std::uint32_t WARNING_FIELDBUS_VELOCITY_BELOW = 0x800;
     static constexpr std::uint32_t WARNING_FIELDBUS_VELOCITY_ABOVE = 0x1000;
 
-    // What the axis hands the loops to notify it (its notification record).
-    struct SNotification
+    // The stop command record: the axis writes it whenever its controlled
+    // stop changes, and the loops' cyclic stop reads it.
+    struct SStopRecord
     {
-        std::uint16_t axis_id = 0;
+        std::int64_t position = 0;
+        std::uint32_t third = 0;
+        std::uint32_t deceleration = 0;
     };
 
     // Values of AXIS#.WS.CHECKMODE.
@@ -60,7 +63,7 @@ public:
     };
 
     CControl(std::uint16_t axis_id, CHwInterface& hw, CCommandState& command_state, CTessaformDrive& tessaform,
-             SNotification& notification);
+             const SStopRecord& stop_record);
     virtual ~CControl();
     CControl(const CControl&) = delete;
     CControl& operator=(const CControl&) = delete;
@@ -71,10 +74,7 @@ public:
     CControlLoops& GetControlLoops() { return m_control_loops; }
     CVelFeedbackGenerator& GetVelFeedbackGenerator() { return m_vel_feedback_generator; }
     CAxisLimits& GetAxisLimits() { return *m_axis_limits; }
-    void SetFeedback(IPositionFeedback* feedback) { m_feedback = feedback; }
     void SetVelocityFeedback(IPositionFeedback* feedback) { m_velocity_feedback = feedback; }
-    // The axis's floating-point value of its enable state block.
-    void SetStateValue(double* value) { m_state_value = value; }
     // The object the axis adds to its observer vector.
     void* GetNotificationTarget() { return this; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
@@ -258,6 +258,8 @@ public:
     std::uint8_t& RestartPending() { return m_restart_pending; }
     // The stop-bypass flag and the third word the stop record takes.
     std::uint8_t& StopBypass() { return m_stop_bypass; }
+    // The axis's stop command record, as the loops see it.
+    const SStopRecord& GetStopRecord() const { return m_stop_record; }
     std::uint32_t GetStopThirdWord() const { return m_stop_bypass != 0 ? 0 : m_stop_third_word; }
     void SetStopThirdWord(std::uint32_t word) { m_stop_third_word = word; }
 
@@ -360,7 +362,7 @@ private:
     std::uint8_t m_fbus_velocity_valid = 1;
     std::int16_t m_wake_and_shake_current_command = 0;
     std::int16_t m_local_current_cmd = 0;
-    [[maybe_unused]] SNotification& m_notification;
+    const SStopRecord& m_stop_record;
     // The data cell of the placeholder keyword, the keyword itself, and the
     // loop-signal keywords (the velocity-feedback one points at the
     // placeholder until registration).
@@ -437,8 +439,6 @@ private:
 
     // ---- what the axis's other parts keep in the loops ----
     CCommandState& m_command_state;
-    IPositionFeedback* m_feedback = nullptr;
-    double* m_state_value = nullptr;
     std::uint8_t m_power_stage_blocked = 0;
     std::uint8_t m_restart_pending = 0;
     std::uint8_t m_stop_bypass = 0;

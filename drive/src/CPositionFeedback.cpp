@@ -212,8 +212,9 @@ void CPositionFeedback::AfterNvLoad()
 
 void CPositionFeedback::IdentifyType(std::int16_t type, bool is_auto)
 {
+    // The signed type code goes out as "%u" takes it: -1 shows as 4294967295.
     VRX_LOG(CPositionFeedback::SOURCE_PATH, Log::Thread, Log::Debug, "%sIdentifying FB%d, %u", is_auto ? "Auto-" : "", m_id.Get(),
-            static_cast<unsigned>(static_cast<std::uint16_t>(type)));
+            static_cast<unsigned>(type));
     m_hall_map_applied = false;
     m_hall_sequence_fault = false;
     m_hall_results.fill(true);

@@ -12,6 +12,7 @@
 #include "AxisCommandClasses.h"
 #include "AxisTestBench.h"
 #include "CAxisManager.h"
+#include "CControl.h"
 #include "CConvert.h"
 #include "CCommand.h"
 #include "CCommandHandler.h"
@@ -232,13 +233,21 @@ TEST_F(AxisEnableTest, ClearingFaultsLetsTheIdleHomingDropItsFailureBits)
 TEST_F(AxisEnableTest, ControlledStopsByKind)
 {
     CAxis& axis = Axis();
+    // The control loops read the stop record the axis writes: the loops'
+    // third word, taken once and kept, and the largest deceleration.
+    const CControl::SStopRecord& record = axis.GetControl().GetStopRecord();
+    axis.GetControl().SetStopThirdWord(7);
     EXPECT_EQ(axis.RequestControlledStop(3, 500), 0);
     EXPECT_EQ(axis.GetControlledStopType(), 3);
+    EXPECT_EQ(record.third, 7u);
+    EXPECT_EQ(record.deceleration, 500u);
+    axis.GetControl().SetStopThirdWord(9);
     EXPECT_EQ(axis.RequestControlledStop(1, 200), 0);
     EXPECT_EQ(axis.GetControlledStopType(), 1);
     // A smaller deceleration keeps the larger one.
     EXPECT_EQ(axis.GetControlledStopDecelActual(), 500u);
-    EXPECT_EQ(axis.GetStopRecord().deceleration, 500u);
+    EXPECT_EQ(record.third, 7u);
+    EXPECT_EQ(record.deceleration, 500u);
     EXPECT_EQ(axis.ClearControlledStop(1), 0);
     EXPECT_EQ(axis.GetControlledStopType(), 3);
     EXPECT_EQ(axis.ClearControlledStop(3), 0);

@@ -19,6 +19,7 @@
 #include "CConvert.h"
 #include "CDebugVariable.h"
 #include "CFeedbackManager.h"
+#include "CFaultHandler.h"
 #include "CFieldWeakening.h"
 #include "CFieldbus.h"
 #include "CFpgaCommutation.h"
@@ -36,9 +37,11 @@
 #include "CollectingReply.h"
 #include "CSupervision.h"
 #include "CTessaformDrive.h"
+#include "CWarningHandler.h"
 #include "DriveOperational.h"
 #include "PowerStageBoard.h"
 #include "FakePositionFeedback.h"
+#include "FeedbackResetNotifier.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "Compare/CCompare.h"
 #include "Compare/CCompareChannel.h"
@@ -542,6 +545,36 @@ TEST_F(AxisFaultCollectionTest, ClearingFaultsClearsTheMotorDataFaultOfARealChan
     axis.GetFaultHandler().SetFaultBits(11, kAxisFaultCollection_MotorDataFault);
     EXPECT_EQ(axis.ClearFaults(1, true), 0);
     EXPECT_EQ(channel.GetFaultBits() & kAxisFaultCollection_MotorDataFault, 0u);
+}
+
+TEST_F(AxisFaultCollectionTest, ReleasedFeedbackLosesItsFaultsOnlyOutsideTheHardFaultHoldOff)
+{
+    CAxis& axis = Axis();
+    FakeFeedback first(30, 2);  // FB2: fault and warning source 11
+    FakeFeedback second(30, 3);
+    ASSERT_EQ(axis.SetIlFeedback(&first), 0);
+    axis.SetVlFeedback(&first);
+    axis.SetPlFeedback(&first);
+    CFaultHandler& faults = axis.GetFaultHandler();
+    (void)faults.SetFaultBits(11, 0x4);
+    // An output over current holds the latched faults for 100 ticks.
+    (void)faults.SetFaultBits(2, 0x20);
+    axis.GetWarningHandler().Words()[11].bits = 0x8;
+    ASSERT_EQ(axis.SetIlFeedback(&second), 0);
+    axis.SetVlFeedback(&second);
+    axis.SetPlFeedback(&second);
+    EXPECT_EQ(Active(11), 0x4u);
+    EXPECT_EQ(Warning(11), 0u);
+
+    // Once the hold-off has run out, the next release clears the source.
+    for (int tick = 0; tick < 100; ++tick) {
+        (void)m_hw.NextMillisecondTick();
+    }
+    axis.SetVlFeedback(&first);
+    EXPECT_EQ(Active(11), 0x4u);
+    axis.SetVlFeedback(&second);
+    EXPECT_EQ(Active(11), 0u);
+    EXPECT_EQ(Active(2), 0x20u);
 }
 
 TEST_F(AxisFaultCollectionTest, ClearingAnnouncesTheFaultsThatStayOnce)
@@ -1125,6 +1158,23 @@ TEST_F(AxisStartupTest, SetupListNamesConfiguredAndUnconfiguredParameters)
 }
 
 }  // namespace
+
+TEST_F(AxisStartupTest, GearFeedbackRegistrationFollowsTheSourceAlsoToNone)
+{
+    CAxis& axis = Axis();
+    FakeFeedback first(30, 1);
+    FakeFeedback second(30, 2);
+    axis.SetGearFeedback(&first);
+    EXPECT_EQ(first.reset_notifier.GetCount(), 1u);
+    // Clearing the source takes the registration from the old feedback; the
+    // next source gets it alone.
+    axis.SetGearFeedback(nullptr);
+    EXPECT_TRUE(axis.IsGearFeedbackNone());
+    EXPECT_EQ(first.reset_notifier.GetCount(), 0u);
+    axis.SetGearFeedback(&second);
+    EXPECT_EQ(first.reset_notifier.GetCount(), 0u);
+    EXPECT_EQ(second.reset_notifier.GetCount(), 1u);
+}
 
 TEST_F(AxisStartupTest, FeedbackResetReachesTheReactionOfEachRole)
 {

@@ -196,6 +196,14 @@ TEST_F(AxisOperationsTest, PhaseCurrentCommandGivesAngleAndCurrents)
         EXPECT_EQ(Axis().GetCommandAngleValue(), c.angle);
     }
 
+    // The alpha part is scaled in double precision: u -7134 and v -50000
+    // give -5044.4998 (in single precision -5044.5, rounded to -5045). The
+    // beta part then lies beyond the d-axis limit.
+    Axis().PhaseCurrentU() = -7134;
+    Axis().PhaseCurrentV() = -50000;
+    EXPECT_EQ(Axis().SetPhaseCurrentCommand(1), 6);
+    EXPECT_EQ(Axis().GetControl().GetServiceCurrentCommand(), -5044);
+
     Axis().GetControl().SetCurrentCommandMode(0);
     EXPECT_EQ(Axis().SetPhaseCurrentCommand(1), 345);
 }

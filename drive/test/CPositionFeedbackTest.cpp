@@ -94,6 +94,13 @@ TEST(PositionFeedback, SearchWithoutADeviceEndsFailedAndSkipsNoEncoder)
     EXPECT_EQ(second.Count("Auto-Identifying FB1, 45"), 1U);
     EXPECT_EQ(second.Count(" Identifying FB1, 45"), 1U);
     EXPECT_EQ(channel.GetIdentificationState(), CPositionFeedback::STATE_FAILED);
+
+    // The signed type code is logged as an unsigned 32-bit number.
+    channel.SetLastIdentifiedType(-1);
+    ScopedLogCapture third;
+    channel.Identify();
+    EXPECT_EQ(third.Count("Auto-Identifying FB1, 4294967295"), 1U);
+    EXPECT_EQ(third.Count(" Identifying FB1, 4294967295"), 1U);
 }
 
 // An SFD on the channel's FPGA module: the search finds it, the position

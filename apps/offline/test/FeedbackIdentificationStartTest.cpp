@@ -61,6 +61,9 @@ TEST_F(FeedbackIdentificationStartTest, SfdOnFb1IdentifiesAndOwnsTheMotorParamet
     // for selection, so no command of the search fails.
     EXPECT_EQ(log.Count(kNoIdealEncoder), 0U);
     EXPECT_EQ(log.Count("did not complete command"), 0U);
+    // Each search first tries the stored type code, logged unsigned.
+    EXPECT_EQ(log.Count("Debug Auto-Identifying FB1, 4294967295"), 1U);
+    EXPECT_EQ(log.Count("Debug Auto-Identifying FB2, 4294967295"), 1U);
 
     EXPECT_EQ(Ask("AXIS1.MOTOR.VMAX"), "5120 [rpm]");
     EXPECT_EQ(Ask("AXIS1.MOTOR.ICONT 2"), "Error: [0007] Command is read-only.");

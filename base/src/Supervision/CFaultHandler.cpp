@@ -538,14 +538,19 @@ EStatus CFaultHandler::SetFaultReaction(std::uint8_t source, std::uint32_t mask,
     return CmdStatus::DataNotFound;
 }
 
+bool CFaultHandler::HoldOffRunning()
+{
+    if (m_hold_off != 0 && ReadTick() - m_hold_off_start >= m_hold_off_ticks) {
+        m_hold_off = 0;
+    }
+    return m_hold_off != 0;
+}
+
 void CFaultHandler::ClearInactiveFaults()
 {
     // The hold-off is written by SetFaultBits under the mutex as well.
     const std::lock_guard<std::mutex> lock(m_mutex.Native());
-    if (m_hold_off != 0 && ReadTick() - m_hold_off_start >= m_hold_off_ticks) {
-        m_hold_off = 0;
-    }
-    if (m_hold_off != 0) {
+    if (HoldOffRunning()) {
         return;
     }
     m_latched = m_current;
@@ -569,6 +574,9 @@ void CFaultHandler::AnnounceLatchedFaults()
 void CFaultHandler::ClearSource(std::uint8_t source)
 {
     const std::lock_guard<std::mutex> lock(m_mutex.Native());
+    if (HoldOffRunning()) {
+        return;
+    }
     if (source < SOURCE_COUNT && m_slot_of_source[source] != NO_SLOT) {
         m_current[m_slot_of_source[source]].bits = 0;
         m_latched[m_slot_of_source[source]].bits = 0;

@@ -151,7 +151,8 @@ public:
     void ClearInactiveFaults();
     void AnnounceLatchedFaults();
 
-    // Forgets the words of one source in both tables (its slot stays).
+    // Forgets the words of one source in both tables (its slot stays),
+    // unless the hard-fault hold-off still runs.
     void ClearSource(std::uint8_t source);
     // The latched word of one source (0 when it has no slot).
     std::uint32_t GetLatchedWord(std::uint8_t source);
@@ -178,6 +179,9 @@ private:
 
     void RecordFault(FaultNumber number);
     std::uint32_t ReadTick() const;
+    // Ends a hold-off whose time has passed; true while one still runs.
+    // Hold the mutex.
+    bool HoldOffRunning();
 
     Notifier m_notifier;
     std::uint16_t m_axis_id;

@@ -444,9 +444,9 @@ CTorqueScale::CTorqueScale(const CSystemInfo& system_info, CId axis)
     const std::uint32_t continuous = record != nullptr ? record->ICont : 0;
     constexpr std::int16_t command_counts = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     m_current_factor = peak / command_counts;
-    const std::uint32_t product = continuous * static_cast<std::uint32_t>(command_counts);
-    const double divisor = static_cast<double>(product) / 1000.0;
-    m_torque_factor = divisor != 0.0 ? peak / divisor : 0.0;
+    // The divisor is a 32-bit unsigned product divided as an integer.
+    const std::uint32_t divisor = continuous * static_cast<std::uint32_t>(command_counts) / 1000U;
+    m_torque_factor = divisor != 0 ? peak / static_cast<double>(divisor) : 0.0;
     // 1000 / 12924 (0.0773754255648406), from the feedback full scale.
     constexpr double per_feedback_count = 1000.0 / CHwInterface::CURRENT_FEEDBACK_FULL_SCALE;
     m_third_factor = continuous != 0 ? peak * per_feedback_count / static_cast<double>(continuous) : 0.0;

@@ -18,9 +18,11 @@
 #include "CCommandList.h"
 #include "CCommandState.h"
 #include "CControlFactoryParams.h"
+#include "CCurrentLoopCfgFactoryGroup.h"
 #include "CDriveProfile.h"
 #include "CHwInterface.h"
 #include "CObjectDictionary.h"
+#include "CPowerFactoryParams.h"
 #include "CReadWriteCommand.h"
 #include "CScaling.h"
 #include "CSystemInfo.h"
@@ -133,6 +135,19 @@ TEST_F(DriveProfileTest, PositionModeFactorsFollowTheParameters)
     EXPECT_EQ(scaling.GetEncoderDirection(), 1);
     EXPECT_EQ(scaling.SetEncoderDirection(2), CmdStatus::InvalidData);
     EXPECT_EQ(scaling.GetEncoderDirection(), 1);
+}
+
+TEST_F(DriveProfileTest, TorqueFactorDividesTheCurrentProductAsAnInteger)
+{
+    // Peak 9 A, continuous 3.001 A: 3001 x 16931 = 50809931, by 1000 as an
+    // integer 50809.
+    const std::uint32_t continuous = 3001;
+    ASSERT_EQ(m_hw.GetSystemInfo().GetPowerFactoryParams().CurrentLoops().SetFromRecord(
+                  "ICont", ParamType::U32, sizeof continuous, reinterpret_cast<const std::uint8_t*>(&continuous)),
+              STATUS_SUCCESS);
+    const CTorqueScale scale(m_hw.GetSystemInfo(), CId(1));
+    EXPECT_DOUBLE_EQ(scale.GetTorqueFactor(), 9000.0 / 50809.0);
+    EXPECT_DOUBLE_EQ(scale.GetCurrentFactor(), 9000.0 / 16931.0);
 }
 
 TEST_F(DriveProfileTest, ToolUnitsHoldTheFactorsUntilTheyAreCleared)
