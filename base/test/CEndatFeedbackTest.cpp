@@ -132,7 +132,9 @@ TEST_F(EndatFeedbackTest, MemoryAccessStaysInsideTheAreaAndPacksTwoWordsPerWrite
     EXPECT_EQ(m_fpga.GetEndatWord(kBD, 12), 0x3333);
 }
 
-TEST_F(EndatFeedbackTest, ParameterBlockFailuresLeaveSetupMode)
+// A failed read of the parameter block ends the initialisation in setup
+// mode.
+TEST_F(EndatFeedbackTest, ParameterBlockFailuresStayInSetupMode)
 {
     struct Case
     {
@@ -159,7 +161,7 @@ TEST_F(EndatFeedbackTest, ParameterBlockFailuresLeaveSetupMode)
         EXPECT_TRUE(log.Contains(c.log));
         EXPECT_TRUE(log.Contains(c.bad_checksum ? "Info Failed to read encoder parameters 3"
                                                 : "Info Failed to read encoder parameters 1"));
-        EXPECT_EQ(m_fpga.Commands().back(), (Command{45, 0}));
+        EXPECT_EQ(std::count(m_fpga.Commands().begin(), m_fpga.Commands().end(), Command{45, 0}), 0);
         m_device.reset();
         m_fpga.FailEndatWord(c.failing_area, 5, 0);
     }
@@ -226,7 +228,7 @@ TEST_F(EndatFeedbackTest, DigitalRotaryInitializationSequenceAndIdentity)
     EXPECT_FALSE(Make(31).Initialize());
     EXPECT_TRUE(log.Contains("Warning Single turn resolution was not power of two (0)"));
     EXPECT_TRUE(log.Contains("Info Failed to set position bits 1"));
-    EXPECT_EQ(m_fpga.Commands().back(), (Command{45, 0}));
+    EXPECT_NE(m_fpga.Commands().back(), (Command{45, 0}));  // still in setup mode
 }
 
 TEST_F(EndatFeedbackTest, AnalogRotaryResolutionFollowsTheFormatFlag)
@@ -248,7 +250,7 @@ TEST_F(EndatFeedbackTest, AnalogRotaryResolutionFollowsTheFormatFlag)
     EXPECT_FALSE(Make(30).Initialize());
     EXPECT_TRUE(log.Contains("Warning Failed to set FB Resolution (1)"));
     EXPECT_TRUE(log.Contains("Info Failed to set resolution 1"));
-    EXPECT_EQ(m_fpga.Commands().back(), (Command{45, 0}));
+    EXPECT_EQ(m_fpga.Commands().back(), (Command{43, 2048}));  // still in setup mode
 }
 
 TEST_F(EndatFeedbackTest, OrderingDesignationDecidesForAnalogSignals)
@@ -275,7 +277,8 @@ TEST_F(EndatFeedbackTest, OrderingDesignationDecidesForAnalogSignals)
         CEndatFeedback& device = Make(c.type);
         EXPECT_EQ(device.Initialize(), c.initialized);
         EXPECT_EQ(log.Contains("Info Analog signals not supported"), !c.initialized);
-        EXPECT_EQ(m_fpga.Commands().back(), (Command{45, 0}));
+        // Refused analog signals leave the module in setup mode.
+        EXPECT_EQ(m_fpga.Commands().back() == (Command{45, 0}), c.initialized);
         if (c.printed != nullptr) {
             EXPECT_NE(Identity().find(c.printed), std::string::npos) << Identity();
         }
@@ -321,7 +324,7 @@ TEST_F(EndatFeedbackTest, LinearResolutionWithAndWithoutAnAxis)
     SetParameters({{10, kLinearModel}});
     EXPECT_FALSE(Make(31).Initialize());
     EXPECT_TRUE(log.Contains("Warning measuring step length equals 0"));
-    EXPECT_EQ(m_fpga.Commands().back(), (Command{45, 0}));
+    EXPECT_NE(m_fpga.Commands().back(), (Command{45, 0}));  // still in setup mode
 }
 
 // EnDat 2.2 without a measuring step reads its scaling from area 0xBD.
@@ -359,7 +362,7 @@ TEST_F(EndatFeedbackTest, LinearScalingFactorsOfEndat22)
     m_fpga.FailEndatWord(kBD, 28, 0x4);
     EXPECT_FALSE(Make(31).Initialize());
     EXPECT_TRUE(log.Contains("Error Failed to read low word of measuring steps (offset: 28, status: 1"));
-    EXPECT_EQ(m_fpga.Commands().back(), (Command{45, 0}));
+    EXPECT_NE(m_fpga.Commands().back(), (Command{45, 0}));  // still in setup mode
 }
 
 TEST_F(EndatFeedbackTest, Endat22DesignationAndAdditionalData)
@@ -462,7 +465,7 @@ TEST_F(EndatFeedbackTest, SafetyBlockRecoveryTimeAndTemperature)
     EXPECT_FALSE(Make(31).Initialize());
     EXPECT_TRUE(log.Contains("Info Recovery time is not allowed to be set."));
     EXPECT_TRUE(log.Contains("Info Failed reduce recovery time"));
-    EXPECT_EQ(m_fpga.Commands().back(), (Command{45, 0}));
+    EXPECT_NE(m_fpga.Commands().back(), (Command{45, 0}));  // still in setup mode
 
     // A failing safety read empties the record; the rest goes on.
     m_safety.SetIdentity(1, 2, "x", "y");

@@ -88,7 +88,8 @@ TEST(FpgaCommandTest, ResponseBeyondTheDataWindowIsRefused)
     EXPECT_EQ(CNoFeedback().ExecuteFpgaCommand(2, 0, 0, nullptr, 1), 3);
 }
 
-TEST(UniFeedbackTest, InitializeLeavesSetupModeAlsoWhenTheTypeCommandFails)
+// A refused type command ends the initialisation in setup mode.
+TEST(UniFeedbackTest, InitializeStaysInSetupModeWhenTheTypeCommandFails)
 {
     ScopedLogCapture log;
     ScriptedFpgaFeedback fpga;
@@ -102,7 +103,7 @@ TEST(UniFeedbackTest, InitializeLeavesSetupModeAlsoWhenTheTypeCommandFails)
     CTessaformFeedback failing_device(failing.Feedback(), drive, nullptr, 57);
     failing.Script(6, Response{0, 0x08, {}});
     EXPECT_FALSE(failing_device.Initialize());
-    EXPECT_EQ(failing.Commands(), (std::vector<Command>{{45, 1}, {6, 63}, {45, 0}}));
+    EXPECT_EQ(failing.Commands(), (std::vector<Command>{{45, 1}, {6, 63}}));
     EXPECT_TRUE(log.Contains("Info Failed to set FB type (1)"));
 
     ScriptedFpgaFeedback no_setup;
@@ -258,7 +259,7 @@ TEST(MemoryFeedbackTest, PrintMotorMemory)
     EXPECT_EQ(dump.GetSignedMode(), CCharBuf::kModeDecimal);
 }
 
-TEST(SfdFeedbackTest, InitializeSendsSetupTypeAndLeavesSetupModeAlsoOnFailure)
+TEST(SfdFeedbackTest, InitializeSendsSetupTypeAndStaysInSetupModeOnFailure)
 {
     ScriptedFpgaFeedback fpga;
     CSfdFeedback device(fpga.Feedback(), 41);
@@ -273,14 +274,14 @@ TEST(SfdFeedbackTest, InitializeSendsSetupTypeAndLeavesSetupModeAlsoOnFailure)
     EXPECT_TRUE(slow_device.Initialize());
     slow.Script(6, Response{3201, 0, {}});
     EXPECT_FALSE(slow_device.Initialize());
-    EXPECT_EQ(slow.Commands().back(), (Command{45, 0}));
+    EXPECT_EQ(slow.Commands().back(), (Command{6, 41}));
 
     ScopedLogCapture log;
     ScriptedFpgaFeedback failing;
     CSfdFeedback failing_device(failing.Feedback(), 45);
     failing.Script(6, Response{0, 0x04, {}});
     EXPECT_FALSE(failing_device.Initialize());
-    EXPECT_EQ(failing.Commands(), (std::vector<Command>{{45, 1}, {6, 45}, {45, 0}}));
+    EXPECT_EQ(failing.Commands(), (std::vector<Command>{{45, 1}, {6, 45}}));
     EXPECT_FALSE(failing_device.WasMemoryRead());
     EXPECT_TRUE(log.Contains("Info Failed setting feedback type (1)"));
 }

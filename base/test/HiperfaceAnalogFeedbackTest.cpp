@@ -308,6 +308,14 @@ TEST_F(HiperfaceAnalogFeedbackTest, FailuresOfTheIdentificationSteps)
     EXPECT_FALSE(silent_device.Initialize());
     EXPECT_TRUE(m_log.Contains("Warning Failed initializing type label (1)"));
     EXPECT_EQ(silent.Commands().back(), (Command{45, 0}));
+
+    // A refused type command leaves setup mode too.
+    ScriptedFpgaFeedback refused;
+    CHiperfaceAnalogFeedback refused_device(refused.Feedback(), m_parameters);
+    refused.Script(6, Response{0, 0x04, {}});
+    EXPECT_FALSE(refused_device.Initialize());
+    EXPECT_TRUE(m_log.Contains("Info Failed initializing feedback 1"));
+    EXPECT_EQ(refused.Commands(), (std::vector<Command>{{45, 1}, {6, 33}, {45, 0}}));
 }
 
 TEST_F(HiperfaceAnalogFeedbackTest, SerialNumberWithoutAFirmwareBlankStillIdentifies)

@@ -4,6 +4,7 @@
 // position, the temperature measurement and the status dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -145,6 +146,7 @@ TEST_F(HiperfaceDSLFeedbackTest, InitializeIdentifiesTheEncoderAndFillsTheSafety
     EXPECT_TRUE(m_log.Contains("Error Failed observing feedback parameters"));
 }
 
+// A failing first step ends the initialisation in setup mode.
 TEST_F(HiperfaceDSLFeedbackTest, ResetRequestFaultModeAndFailingFirstSteps)
 {
     Encoder();
@@ -161,21 +163,28 @@ TEST_F(HiperfaceDSLFeedbackTest, ResetRequestFaultModeAndFailingFirstSteps)
     failing_reset.SetDslResource(0, RESET, Response{0, 0x04, {}});
     EXPECT_FALSE(reset_device.Initialize());
     EXPECT_TRUE(m_log.Contains("Warning Failed to reset encoder (1)"));
-    EXPECT_EQ(failing_reset.Commands().back(), (Command{45, 0}));
+    EXPECT_EQ(std::count(failing_reset.Commands().begin(), failing_reset.Commands().end(), Command{45, 0}), 0);
 
     ScriptedFpgaFeedback failing_st0;
     CHiperfaceDSLFeedback st0_device(failing_st0.Feedback(), m_parameters, nullptr);
     failing_st0.SetDslRegister(0x60, 0, 0x04);
     EXPECT_FALSE(st0_device.Initialize());
     EXPECT_TRUE(m_log.Contains("Warning Error executing read of ST0"));
-    EXPECT_EQ(failing_st0.Commands().back(), (Command{45, 0}));
+    EXPECT_EQ(std::count(failing_st0.Commands().begin(), failing_st0.Commands().end(), Command{45, 0}), 0);
 
     ScriptedFpgaFeedback failing_range;
     CHiperfaceDSLFeedback range_device(failing_range.Feedback(), m_parameters, nullptr);
     failing_range.SetDslResource(0, 0x8278, Response{0, 0x04, {}});
     EXPECT_FALSE(range_device.Initialize());
     EXPECT_TRUE(m_log.Contains("Warning Failed to read range (1)"));
-    EXPECT_EQ(failing_range.Commands().back(), (Command{45, 0}));
+    EXPECT_EQ(std::count(failing_range.Commands().begin(), failing_range.Commands().end(), Command{45, 0}), 0);
+
+    ScriptedFpgaFeedback failing_type;
+    CHiperfaceDSLFeedback type_device(failing_type.Feedback(), m_parameters, nullptr);
+    failing_type.Script(6, Response{0, 0x04, {}});
+    EXPECT_FALSE(type_device.Initialize());
+    EXPECT_TRUE(m_log.Contains("Info Failed initializing feedback 1"));
+    EXPECT_EQ(failing_type.Commands(), (std::vector<Command>{{45, 1}, {6, 46}}));
 }
 
 TEST_F(HiperfaceDSLFeedbackTest, ZeroResolutionAndRangeGiveZeroBits)

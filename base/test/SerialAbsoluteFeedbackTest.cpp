@@ -124,7 +124,8 @@ TEST(BiSSCFeedbackTest, ChangesReconfigureAndAnnounceIt)
     ScriptedFpgaFeedback second;
     CBiSSCFeedback failing(second.Feedback(), parameters.values);
     EXPECT_FALSE(failing.Initialize());
-    EXPECT_EQ(second.Commands(), (Commands{{45, 1}, {6, 34}, {7, 26}, {45, 0}}));
+    // The failed resolution leaves the module in setup mode.
+    EXPECT_EQ(second.Commands(), (Commands{{45, 1}, {6, 34}, {7, 26}}));
 }
 
 TEST(SSIFeedbackTest, SpecialModesFollowTheSsiType)
@@ -157,7 +158,8 @@ TEST(SSIFeedbackTest, UnknownSsiTypeAndFailingCommandsFail)
     CSSIFeedback device(fpga.Feedback(), parameters.values);
     EXPECT_FALSE(device.Initialize());
     EXPECT_TRUE(log.Contains("Error Failed to retrieve SSI type"));
-    EXPECT_EQ(fpga.Commands(), (Commands{{45, 1}, {6, 36}, {7, 0x0C13}, {45, 0}}));
+    // A failed step leaves the module in setup mode.
+    EXPECT_EQ(fpga.Commands(), (Commands{{45, 1}, {6, 36}, {7, 0x0C13}}));
 
     // A change of the SSI type is sent at once.
     ASSERT_EQ(parameters.values.SetSsiType(CFeedbackUserParameters::SSI_TYPE_1), 0);
@@ -168,7 +170,17 @@ TEST(SSIFeedbackTest, UnknownSsiTypeAndFailingCommandsFail)
     second.Script(6, Response{0, kSerialAbsoluteFeedbackFailed, {}});
     EXPECT_FALSE(other.Initialize());
     EXPECT_TRUE(log.Contains("Warning Failed setting SSI feedback type, status = 1"));
-    EXPECT_EQ(second.Commands().back(), (Command{45, 0}));
+    EXPECT_EQ(second.Commands(), (Commands{{45, 1}, {6, 36}}));
+
+    // A refused resolution is logged and the incremental channel's
+    // resolution still follows; the initialisation fails there.
+    ScriptedFpgaFeedback third;
+    CSSIFeedback resolution(third.Feedback(), parameters.values);
+    third.Script(14, Response{0, kSerialAbsoluteFeedbackFailed, {}});
+    EXPECT_FALSE(resolution.Initialize());
+    EXPECT_TRUE(log.Contains("Warning Failed to set encoder resolution, status = 1"));
+    EXPECT_FALSE(log.Contains("Failed to set encoder incremental channel resolution"));
+    EXPECT_EQ(third.Commands(), (Commands{{45, 1}, {6, 36}, {7, 0x0C13}, {41, 0x20000001}, {47, 1}, {14, 0}, {43, 0}}));
 }
 
 // Bank 0 of the known layout: BCD serial 12345678, date 24/06/2019, article
@@ -296,6 +308,24 @@ TEST(BissBAnalogFeedbackTest, UnknownMemoryFallsBackToTheUserParameters)
               (Commands{{45, 1}, {7, 12 << 8 | 19}, {47, 0}, {43, 1024 << 8}, {45, 0}}));
     EXPECT_EQ(device.GetResolution(), 1024ULL << 24);
     EXPECT_NE(*seen & CFeedbackUserParameters::CHANGE_DEVICE_RECONFIGURED, 0U);
+}
+
+// A refused type or resolution command fails the initialisation at once:
+// no setup-mode command follows it.
+TEST(BissBAnalogFeedbackTest, FailingStepEndsTheInitialisationWhereItStands)
+{
+    for (const std::uint32_t failing : {6U, 43U}) {
+        SCOPED_TRACE(failing);
+        ScopedLogCapture log;
+        SerialAbsoluteFeedbackParameters parameters;
+        ScriptedFpgaFeedback fpga;
+        CBissBAnalogFeedback device(fpga.Feedback(), parameters.values, 1);
+        ScriptBanks(fpga, KnownData(), KnownId());
+        fpga.Script(failing, Response{0, kSerialAbsoluteFeedbackFailed, {}});
+        EXPECT_FALSE(device.Initialize());
+        EXPECT_EQ(fpga.Commands().back().first, failing);
+        EXPECT_TRUE(log.Contains(failing == 6U ? "Info Failed to set FB type (1)" : "Info Failed to set Resolution 2048 (1)"));
+    }
 }
 
 // A bank read waits (length + 1) x 20 busy tests: 5140 for the 256 bytes of

@@ -83,7 +83,9 @@ TEST(IncrementalFeedbackTest, InitializeSendsTypeCounterSetupAndResolutionInSetu
     }
 }
 
-TEST(IncrementalFeedbackTest, FailingStepLeavesSetupModeAndFails)
+// A failed step ends the initialisation where it stands: the module stays
+// in setup mode.
+TEST(IncrementalFeedbackTest, FailingStepFailsAndStaysInSetupMode)
 {
     ScopedLogCapture log;
     UserParameterFeedbackParameters parameters;
@@ -91,14 +93,14 @@ TEST(IncrementalFeedbackTest, FailingStepLeavesSetupModeAndFails)
     CIncrementalFeedback device(fpga.Feedback(), 10, parameters.values, true, 4, 1);
     fpga.Script(14, Response{0, kUserParameterFeedbackFailed, {}});
     EXPECT_FALSE(device.Initialize());
-    EXPECT_EQ(fpga.Commands().back(), (Command{45, 0}));
+    EXPECT_EQ(fpga.Commands().back(), (Command{14, 4096}));
     EXPECT_TRUE(log.Contains("Warning Failed to set FB Resolution (1)"));
 
     ScriptedFpgaFeedback type_fails;
     CIncrementalFeedback other(type_fails.Feedback(), 11, parameters.values, false, 4, 1);
     type_fails.Script(6, Response{0, kUserParameterFeedbackFailed, {}});
     EXPECT_FALSE(other.Initialize());
-    EXPECT_EQ(type_fails.Commands(), (Commands{{45, 1}, {6, 11}, {45, 0}}));
+    EXPECT_EQ(type_fails.Commands(), (Commands{{45, 1}, {6, 11}}));
     EXPECT_TRUE(log.Contains("Warning Failed to set FB type (1)"));
 }
 
@@ -184,7 +186,7 @@ TEST(SinCosFeedbackTest, InitializeSetsLinesAndCalibrationBandwidth)
     EXPECT_EQ(fpga.Commands()[fpga.Commands().size() - 2], (Command{14, 1600}));
 }
 
-TEST(SinCosFeedbackTest, FailingResolutionSkipsTheBandwidthAndLeavesSetupMode)
+TEST(SinCosFeedbackTest, FailingResolutionSkipsTheBandwidthAndStaysInSetupMode)
 {
     ScopedLogCapture log;
     UserParameterFeedbackParameters parameters;
@@ -192,7 +194,7 @@ TEST(SinCosFeedbackTest, FailingResolutionSkipsTheBandwidthAndLeavesSetupMode)
     CSinCosFeedback device(fpga.Feedback(), 21, parameters.values, false, 1);
     fpga.Script(14, Response{0, kUserParameterFeedbackFailed, {}});
     EXPECT_FALSE(device.Initialize());
-    EXPECT_EQ(fpga.Commands().back(), (Command{45, 0}));
+    EXPECT_EQ(fpga.Commands().back().first, 14U);
     EXPECT_EQ(fpga.GetRegister(CSinCosFeedback::REG_CALIBRATION_BANDWIDTH), 0U);
     EXPECT_TRUE(log.Contains("Warning Failed to set FB Resolution (1)"));
 }
@@ -288,7 +290,7 @@ TEST(ResolverFeedbackTest, FailingRatioStopsInitializeWithBothLogs)
     CResolverFeedback device(fpga.Feedback(), parameters.values, Board(100.0, 0.0), 0);
     fpga.Script(13, Response{0, kUserParameterFeedbackFailed, {}});
     EXPECT_FALSE(device.Initialize());
-    EXPECT_EQ(fpga.Commands(), (Commands{{45, 1}, {6, 40}, {47, 0}, {14, 1 << 8}, {13, 28287}, {45, 0}}));
+    EXPECT_EQ(fpga.Commands(), (Commands{{45, 1}, {6, 40}, {47, 0}, {14, 1 << 8}, {13, 28287}}));
     EXPECT_TRUE(log.Contains("Warning Failed to set resolver resolver Ktr (1)"));
     EXPECT_TRUE(log.Contains("Info Failed to set resolver Ktr (1)"));
 }

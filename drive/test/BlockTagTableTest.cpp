@@ -929,10 +929,10 @@ INSTANTIATE_TEST_SUITE_P(EveryTag, BlockTagTableTest, ::testing::ValuesIn(block_
                                     (info.param.form == block_tag_table::XML ? "_Xml" : "_Text");
                          });
 
-// A table length above 65535 is kept by both forms but for two, each
-// capping it with its own rule (the integer lookup table of the text form,
-// the gain table of the XML form); the keyword scan refuses a longer table
-// and makes none of its keywords.
+// A table length above 65535 is kept by the text form but for the integer
+// lookup table, and capped by every table of the XML form (the gain table
+// with a log line, the lookup tables without); the keyword scan refuses a
+// longer table and makes none of its keywords.
 namespace block_tag_table {
 struct SLongTable
 {
@@ -991,9 +991,9 @@ INSTANTIATE_TEST_SUITE_P(
     BothForms, BlockTagLongTableTest,
     ::testing::Values(
         SLongTable{39, block_tag_table::TEXT, 20, 70000, "Model 5, Table: B, table length exceeds max size."},
-        SLongTable{39, block_tag_table::XML, 20, 70000, "Model 5, Table: B, table length exceeds max size."},
+        SLongTable{39, block_tag_table::XML, 20, 65535, nullptr},
         SLongTable{119, block_tag_table::TEXT, 20, 65535, nullptr},
-        SLongTable{119, block_tag_table::XML, 20, 70000, "Model 5, Table: B, table length exceeds max size."},
+        SLongTable{119, block_tag_table::XML, 20, 65535, nullptr},
         SLongTable{135, block_tag_table::TEXT, 28, 70000, "Model 5, GainTable: B, table length exceeds max size."},
         SLongTable{135, block_tag_table::XML, 28, 65535, nullptr}),
     [](const ::testing::TestParamInfo<SLongTable>& info) {

@@ -1,7 +1,7 @@
 // End-to-end: the smart feedback adapters the default model's description
 // calls for (two external module masters serving FB1 and FB2) answer over
 // telnet while their simulated links stay down: the drive information and
-// the adapters' information, the refused firmware update, the keywords that
+// the adapters' information, the failing firmware update, the keywords that
 // need a role, and the feedback channels' monitor keywords; on every listed
 // model the adapters agree across keywords, DRV.INFO, the object dictionary
 // and the slave information document.
@@ -14,7 +14,6 @@
 
 #include "../../../fieldbus/ethercat/src/CEtherCat.h"
 #include "CDriveCore.h"
-#include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
 #include "CObjectDictionary.h"
 #include "COffline.h"
@@ -33,12 +32,6 @@ protected:
         m_host.GetLog(out);
         return out.str();
     }
-    // The flash command and status registers of adapter 1's interface.
-    std::uint64_t FlashInterfaceState()
-    {
-        CFpgaGeneralPurposeFake& bank = Hw().GetGeneralPurposeFake();
-        return (std::uint64_t{bank.SimRead32(0x5C2C)} << 32) | bank.SimRead32(0x5C28);
-    }
 };
 
 TEST_F(SmartFeedbackAdapterProgramTest, AdaptersWithoutLinkAnswerWithoutARole)
@@ -55,10 +48,22 @@ TEST_F(SmartFeedbackAdapterProgramTest, AdaptersWithoutLinkAnswerWithoutARole)
     EXPECT_EQ(Value("SFA1.INFO"), not_initialized);
     EXPECT_EQ(Value("SFA2.INFO"), not_initialized);
 
-    // No image to write: refused before the flash is touched.
-    const std::uint64_t flash_before = FlashInterfaceState();
-    EXPECT_EQ(Value("SFA1.UPDATE"), "Error: [0002] Data Not Found");
-    EXPECT_EQ(FlashInterfaceState(), flash_before);
+    // The update begins the file access, which reconfigures the adapter into
+    // its resident image; the link stays down, so the adapter never shows
+    // that image and the update fails there.
+    EXPECT_EQ(Value("SFA1.UPDATE"), "Error: [0010] Wrong operation mode for command.");
+    {
+        const std::string log = Log();
+        std::size_t at = 0;
+        for (const char* line : {"Failed to initialize EMM communication, status=143", "Failed reconfiguring into Resident 10",
+                                 "Sfa begin file access error: 10"}) {
+            SCOPED_TRACE(line);
+            at = log.find(line, at);
+            ASSERT_NE(at, std::string::npos) << log;
+        }
+        EXPECT_EQ(log.find("Sfa WriteFile error"), std::string::npos);
+        EXPECT_EQ(log.find("Downloaded SFA FPGA version"), std::string::npos);
+    }
 
     EXPECT_EQ(Value("SFA1.INIT"), "Error: [0085] Command was not found.");
     EXPECT_EQ(Value("SFA3.INFO"), "Error: [0085] Command was not found.");

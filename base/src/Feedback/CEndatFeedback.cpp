@@ -530,10 +530,10 @@ bool CEndatFeedback::Initialize()
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_ENTER_SETUP, static_cast<int>(status));
         return false;
     }
-    // Every failure after this point leaves setup mode before answering.
-    const auto fail = [this](const char* text, EStatus failure) {
+    // A failure after this point logs and answers at once; the module stays
+    // in setup mode.
+    const auto fail = [](const char* text, EStatus failure) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, text, static_cast<int>(failure));
-        (void)ExitSetupMode();
         return false;
     };
     const bool digital = GetType() == FEEDBACK_ENDAT_DIGITAL;
@@ -581,7 +581,6 @@ bool CEndatFeedback::Initialize()
     }
     if (digital && m_safety != 0 && SetShortRecoveryTime() != STATUS_SUCCESS) {
         VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_RECOVERY);
-        (void)ExitSetupMode();
         return false;
     }
     if (m_endat22 != 0) {
@@ -597,7 +596,6 @@ bool CEndatFeedback::Initialize()
         const std::uint16_t ordering = m_parameters[W_ORDERING];
         if (ordering != 0 && ordering != 0xFFFF && (ordering < 0x3000 || ordering > 0x30FF)) {
             VRX_LOG(ENDAT_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, LOG_ANALOG);
-            (void)ExitSetupMode();
             return false;
         }
     } else if (digital && m_safety != 0) {

@@ -245,7 +245,7 @@ EStatus CHiperfaceAnalogFeedback::SendPositionBits()
 
 bool CHiperfaceAnalogFeedback::Initialize()
 {
-    if (!EnterSetupAndSetType(HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SET_TYPE, HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, HIPERFACE_ANALOG_FEEDBACK_LOG_INIT_FAILED)) {
+    if (EnterSetupMode() != STATUS_SUCCESS) {
         return false;
     }
     // Every failure below leaves setup mode before it answers.
@@ -253,7 +253,14 @@ bool CHiperfaceAnalogFeedback::Initialize()
         (void)ExitSetupMode();
         return false;
     };
-    EStatus status = ReadTypeLabel();
+    EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr,
+                                        HIPERFACE_ANALOG_FEEDBACK_TIMEOUT_SET_TYPE);
+    if (status != STATUS_SUCCESS) {
+        VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Info, HIPERFACE_ANALOG_FEEDBACK_LOG_INIT_FAILED,
+                static_cast<int>(status));
+        return fail();
+    }
+    status = ReadTypeLabel();
     if (status != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_ANALOG_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_TYPE_LABEL_FAILED, static_cast<int>(status));
         return fail();

@@ -302,11 +302,7 @@ bool CHiperfaceDSLFeedback::Initialize()
     if (!EnterSetupAndSetType(HIPERFACE_DSL_FEEDBACK_TIMEOUT_SET_TYPE, HIPERFACE_DSL_FEEDBACK_LOG_PATH, HIPERFACE_DSL_FEEDBACK_LOG_INIT_FAILED)) {
         return false;
     }
-    // Every failure below leaves setup mode before it answers.
-    const auto fail = [this] {
-        (void)ExitSetupMode();
-        return false;
-    };
+    // A failure below answers at once and leaves the module in setup mode.
     EStatus status = STATUS_SUCCESS;
 
     std::uint8_t st0 = 0;
@@ -319,10 +315,10 @@ bool CHiperfaceDSLFeedback::Initialize()
         status = WriteParameter(PARAM_RESET, 0, 0, 0);
         if (status != STATUS_SUCCESS) {
             VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_RESET_FAILED, static_cast<int>(status));
-            return fail();
+            return false;
         }
     } else if (st0_status != STATUS_SUCCESS) {
-        return fail();
+        return false;
     }
     for (std::uint32_t i = 0; i < STATUS_REGISTER_COUNT; ++i) {
         (void)ExecuteFpgaCommand(HIPERFACE_DSL_FEEDBACK_CMD_SERIAL, STATUS_REGISTER_CLEAR | (FIRST_STATUS_REGISTER + i) << 8, 0, nullptr,
@@ -330,12 +326,12 @@ bool CHiperfaceDSLFeedback::Initialize()
     }
 
     if (ConfigureBits() != STATUS_SUCCESS) {
-        return fail();
+        return false;
     }
     status = ExecuteFpgaCommand(CMD_MONITORING, MOTOR_TEMPERATURE_MONITORING, 0, nullptr, CUniFeedback::TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(HIPERFACE_DSL_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_MOTOR_TEMPERATURE_FAILED, static_cast<int>(status));
-        return fail();
+        return false;
     }
 
     m_type_name.fill('\0');

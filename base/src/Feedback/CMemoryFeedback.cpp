@@ -80,7 +80,6 @@ bool CMemoryFeedback::EnterSetupAndSetType(std::uint32_t timeout, const char* lo
     const EStatus status = ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr, timeout);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(log_path, Log::Thread, Log::Info, text, static_cast<int>(status));
-        (void)ExitSetupMode();
         return false;
     }
     return true;

@@ -47,7 +47,8 @@ protected:
     std::uint8_t* Image() { return m_buffer.data(); }
     // Enters setup mode and sends the type command with the device's timeout;
     // a failing type command logs `text` with its status at Info level under
-    // the device's `log_path` and leaves setup mode. True when both passed.
+    // the device's `log_path`, the module staying in setup mode. True when
+    // both passed.
     bool EnterSetupAndSetType(std::uint32_t timeout, const char* log_path, const char* text);
 
     std::uint8_t m_checksum_mode = 0;

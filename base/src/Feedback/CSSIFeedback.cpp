@@ -93,17 +93,18 @@ EStatus CSSIFeedback::SetResolution()
         VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Error, LOG_FORMAT_FAILED, static_cast<int>(status));
         return status;
     }
+    // A refused resolution is logged and the incremental channel's
+    // resolution is still sent; the first failure is the answer.
     status = ExecuteFpgaCommand(CMD_RESOLUTION, static_cast<std::uint32_t>(count), 0, nullptr,
                                 TIMEOUT_SHORT);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, SSI_FEEDBACK_LOG_RESOLUTION_FAILED, static_cast<int>(status));
-        return status;
     }
-    status = ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, 0, 0, nullptr, TIMEOUT_SHORT);
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_INCREMENTAL_FAILED, static_cast<int>(status));
+    const EStatus incremental = ExecuteFpgaCommand(CMD_INCREMENTAL_RESOLUTION, 0, 0, nullptr, TIMEOUT_SHORT);
+    if (incremental != STATUS_SUCCESS) {
+        VRX_LOG(SSI_FEEDBACK_LOG_PATH, Log::Thread, Log::Warning, LOG_INCREMENTAL_FAILED, static_cast<int>(incremental));
     }
-    return status;
+    return status != STATUS_SUCCESS ? status : incremental;
 }
 
 void CSSIFeedback::Reconfigure()

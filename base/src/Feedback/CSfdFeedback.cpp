@@ -24,14 +24,7 @@ constexpr std::uint32_t SENSOR_REFERENCE_OHMS = 6810;
 
 bool CSfdFeedback::Initialize()
 {
-    if (EnterSetupMode() != STATUS_SUCCESS) {
-        return false;
-    }
-    const EStatus status =
-        ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(GetType()), 0, nullptr, TIMEOUT_SET_TYPE_SFD);
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(CUniFeedback::SOURCE_PATH, Log::Thread, Log::Info, SFD_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
-        (void)ExitSetupMode();
+    if (!EnterSetupAndSetType(TIMEOUT_SET_TYPE_SFD, CUniFeedback::SOURCE_PATH, SFD_FEEDBACK_LOG_SET_TYPE_FAILED)) {
         return false;
     }
     LoadMotorMemory();

@@ -111,7 +111,6 @@ bool CUniFeedback::Initialize()
         ExecuteFpgaCommand(CMD_SET_TYPE, static_cast<std::uint32_t>(m_type), 0, nullptr, TIMEOUT_SET_TYPE);
     if (status != STATUS_SUCCESS) {
         VRX_LOG(CUniFeedback::SOURCE_PATH, Log::Thread, Log::Info, UNI_FEEDBACK_LOG_SET_TYPE_FAILED, static_cast<int>(status));
-        (void)ExitSetupMode();
         return false;
     }
     return ExitSetupMode() == STATUS_SUCCESS;
@@ -138,8 +137,8 @@ void CUniFeedback::ResendResolution()
 
 bool CUniFeedback::FinishSetup(EStatus status)
 {
+    // A failed step leaves the module in setup mode, as that step left it.
     if (status != STATUS_SUCCESS) {
-        (void)ExitSetupMode();
         return false;
     }
     return ExitSetupMode() == STATUS_SUCCESS;

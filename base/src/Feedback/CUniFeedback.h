@@ -100,8 +100,9 @@ protected:
     // Setup mode, `SetResolution`, leaving setup mode; failures are not
     // reported (the next change or identification tries again).
     void ResendResolution();
-    // Ends an initialisation begun in setup mode: leaves setup mode also
-    // after a failed step; true only when the steps and the leaving passed.
+    // Ends an initialisation begun in setup mode: leaves setup mode when the
+    // steps passed (a failed step leaves the module as it was); true only
+    // when the steps and the leaving passed.
     bool FinishSetup(EStatus status);
     // Half of a register (upper or lower 16 bits); a failing read gives its status.
     std::uint16_t ReadRegisterHalf(std::uint32_t offset, bool upper);

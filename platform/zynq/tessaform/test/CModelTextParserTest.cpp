@@ -175,6 +175,32 @@ TEST_F(CModelTextParserTest, ReadsTheParametersOfTheTags)
               CModelTextParser::STATUS_FAILED);
 }
 
+// A keyword name longer than its 32-character field is logged and left out,
+// in a keyword group as in a name parameter; the block keeps its other
+// parameters and the model goes on. A name of 32 characters is stored.
+TEST_F(CModelTextParserTest, AKeywordNameTooLongIsLoggedAndLeftOut)
+{
+    const std::string fits(32, 'K');
+    const std::string too_long = "AXIS1." + std::string(27, 'N');
+    const std::string body =
+        Block("Gain", "GAIN", "[1, 1]", {"KeywordName\t\"" + too_long + "\"", "K\t\"2.5\"", "isNV\t\"1\""}) +
+        Block("Obs", "OBS", "[1, 1]",
+              {"ObserverName\t\"" + too_long + "\"", "EnableKeyword\t\"" + fits + "\"", "ObsOrder\t\"2\""}) +
+        Block("After", "GAIN", "[1, 1]", {"K\t\"3\""});
+    ASSERT_EQ(Parse(Model(body)), 0);
+    EXPECT_EQ(m_log.Count("Keyword Name: [KeywordName] entered on Constant block too long\r\n"), 1u);
+    EXPECT_EQ(m_log.Count("Keyword Name: [ObserverName] entered on Constant block too long\r\n"), 1u);
+    const ModelBlockRecord gain = Record(static_cast<std::size_t>(Find("Gain")));
+    EXPECT_EQ(gain.Extra()[0], 0);
+    EXPECT_EQ(ModelImageBytes::ReadF64(gain.Parameters() + 8), 2.5);
+    EXPECT_EQ(ModelImageBytes::ReadU32(gain.Extra() + KeywordAttributes::FLAGS_OFFSET), 0x1u);
+    const ModelBlockRecord obs = Record(static_cast<std::size_t>(Find("Obs")));
+    EXPECT_EQ(obs.Extra()[0], 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(obs.Extra() + 36), 32), fits);
+    EXPECT_EQ(obs.Parameters()[8], 2);
+    EXPECT_EQ(ModelImageBytes::ReadF64(Record(static_cast<std::size_t>(Find("After"))).Parameters() + 8), 3.0);
+}
+
 // The lookup blocks read their tables from the data files they name, in the
 // way their lookup type gives, and take their parameter bytes from the
 // table's dimensions; the motion-state blocks keep their number.

@@ -437,11 +437,11 @@ TEST(CParseBlockTest, LookupTablesGetTheirTablesAndKeepBothSwitchBytes)
         ASSERT_EQ(reader.block->ReadLookupTable(), 0);
         EXPECT_EQ(reader.Parameter(16)[0], 1);
         EXPECT_EQ(reader.Parameter(17)[0], 1);
-        // Length 0 stays: the table keeps one value of storage.
-        EXPECT_EQ(ReadI32(reader.Parameter(20)), 0);
+        // Length 0 is raised to 2: a table of two values.
+        EXPECT_EQ(ReadI32(reader.Parameter(20)), 2);
         const std::vector<std::uint8_t>* table = reader.model.GetTable(ReadU32(reader.Parameter(64)));
         ASSERT_NE(table, nullptr);
-        EXPECT_EQ(table->size(), 8u);
+        EXPECT_EQ(table->size(), 16u);
         EXPECT_EQ(ReadF64(reader.Parameter(32)), -2.0);
         EXPECT_EQ(reader.SetupText(204), "IN");
         EXPECT_EQ(ReadU32(reader.Setup(236)), 0x10u);
@@ -455,6 +455,33 @@ TEST(CParseBlockTest, LookupTablesGetTheirTablesAndKeepBothSwitchBytes)
     const std::vector<std::uint8_t>* table = integer.model.GetTable(ReadU32(integer.Parameter(64)));
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->size(), 8u);
+}
+
+// Both lookup readers keep the length within 2 to 65535 without a log line
+// and size the table by the kept length.
+TEST(CParseBlockTest, LookupTableLengthIsLimitedWithoutALogLine)
+{
+    struct Case
+    {
+        const char* length;
+        std::int32_t stored;
+    };
+    const Case cases[] = {{"-5", 2}, {"1", 2}, {"2", 2}, {"300", 300}, {"65535", 65535}, {"70000", 65535}};
+    for (const bool integer : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(integer ? "LOOKUP_INT " : "LOOKUP ") + c.length);
+            ScopedLogCapture log;
+            const Parameters params = integer ? Join({{"DataType", "3"}}, Lookup(c.length, false))
+                                              : Lookup(c.length, false);
+            BlockXmlReader reader(BlockXml(integer ? "LOOKUP_INT" : "LOOKUP", "[1, 1]", params));
+            ASSERT_EQ(integer ? reader.block->ReadIntegerLookupTable() : reader.block->ReadLookupTable(), 0);
+            EXPECT_EQ(ReadI32(reader.Parameter(20)), c.stored);
+            const std::vector<std::uint8_t>* table = reader.model.GetTable(ReadU32(reader.Parameter(64)));
+            ASSERT_NE(table, nullptr);
+            EXPECT_EQ(table->size(), (integer ? 4u : 8u) * static_cast<std::size_t>(c.stored));
+            EXPECT_EQ(log.Lines(), std::vector<std::string>{});
+        }
+    }
 }
 
 TEST(CParseBlockTest, ModelInfoFillsTheModelInformation)

@@ -458,11 +458,6 @@ EStatus CSmartFeedbackAdapter::DownloadFpgaAndInitializeDevice()
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    // Without an image there is nothing to write: the operational image
-    // stays as it is.
-    if (m_available_image == nullptr || m_available_length == 0) {
-        return CmdStatus::DataNotFound;
-    }
     struct SDownloading
     {
         std::uint8_t& flag;

@@ -46,7 +46,8 @@ private:
     std::uint32_t m_standard_timeout;
     std::uint8_t m_action;
     std::uint8_t m_id;
-    std::uint16_t m_instance = 0;
+    // The instance of the keyword armed last; the first instance until then.
+    std::uint16_t m_instance = 1;
     std::uint16_t m_keyword_id = 0;
     std::uint32_t m_countdown = IDLE;
     Callback m_callback;

@@ -133,12 +133,13 @@ TEST(CThreadWatchdogTest, TimeoutReportsToItsCallbackEveryTick)
     CThreadTimeout timeout(5000, 2, 9, [&](std::uint8_t action, std::uint16_t instance, std::uint16_t id) {
         calls.emplace_back(action, instance, id);
     });
-    EXPECT_EQ(timeout.Tick(), 0);  // idle
+    // Idle before any keyword: the first instance and keyword id 0.
     EXPECT_EQ(timeout.Tick(), 0);
-    timeout.Start(2, 1, 306);
+    EXPECT_EQ(timeout.Tick(), 0);
+    timeout.Start(2, 2, 306);
     EXPECT_EQ(timeout.Tick(), 0);
     EXPECT_EQ(timeout.Tick(), 2);
-    EXPECT_EQ(calls, (std::vector<std::tuple<int, int, int>>{{0, 0, 0}, {0, 0, 0}, {0, 1, 306}, {2, 1, 306}}));
+    EXPECT_EQ(calls, (std::vector<std::tuple<int, int, int>>{{0, 1, 0}, {0, 1, 0}, {0, 2, 306}, {2, 2, 306}}));
 
     CThreadTimeout without(5000, 2, 9);
     EXPECT_THROW(without.Tick(), std::bad_function_call);

@@ -246,11 +246,11 @@ TEST_F(SmartFeedbackAdapterTest, StartUpRefusals)
     EXPECT_FALSE(log.Contains("Downloaded SFA FPGA version"));
     EXPECT_FALSE(m_adapter.IsInitialized());
 
-    // No image to download; an enabled axis refuses first.
-    EXPECT_EQ(m_adapter.DownloadFpgaAndInitializeDevice(), 2);
+    // An enabled axis refuses the download before anything is touched.
     m_adapter.SetPreDownloadCheck([] { return CmdStatus::AxisEnabled; });
     EXPECT_EQ(m_adapter.DownloadFpgaAndInitializeDevice(), 11);
     EXPECT_TRUE(m_link.writes.empty());
+    EXPECT_FALSE(log.Contains("Sfa begin file access error"));
 }
 
 TEST_F(SmartFeedbackAdapterTest, FactoryDescriptionDefaultsAndGroups)

@@ -459,11 +459,12 @@ void SetSharedWords(ModelBlockRecord record, const TagRow& row, bool tuning)
     }
 }
 
-bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view item, const MdlValue& value)
+// A name too long for its field is logged and left out; the block goes on.
+void ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view item, const MdlValue& value)
 {
     // A continuation line has no item name and names no group member.
     if (item.empty()) {
-        return true;
+        return;
     }
     for (std::size_t g = 0; g < row.groups.size(); ++g) {
         if ((row.flags & TEXT_NO_DECL) != 0) {
@@ -471,13 +472,13 @@ bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view it
         }
         const KeywordGroup& group = row.groups[g];
         std::uint8_t* field = record.Extra() + GroupOffset(row, g);
-        bool ok = true;
         if (!group.name.empty()) {
+            bool ok = true;
             const int copied = ModelUtils::CopyKeywordName(item, value.type == MdlValue::TEXT ? ModelUtils::ITEM_TEXT
                                                                                               : ModelUtils::ITEM_NUMBER,
                                                            value.count, value.text.c_str(), group.name, field, ok);
             if (copied != 2) {
-                return ok;
+                return;
             }
         }
         const std::size_t word_offset =
@@ -497,7 +498,6 @@ bool ApplyGroups(ModelBlockRecord record, const TagRow& row, std::string_view it
         }
         ModelImageBytes::WriteU32(field + word_offset, word);
     }
-    return true;
 }
 
 }  // namespace
@@ -744,12 +744,10 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
         }
         if (field.kind == EValue::Text32) {
             if (!number) {
+                // A name too long for the field is logged and not stored.
                 bool ok = true;
                 (void)ModelUtils::CopyKeywordName(item, ModelUtils::ITEM_TEXT, value.count, value.text.c_str(),
                                                   field.name, Place(record, field), ok);
-                if (!ok) {
-                    return false;
-                }
             }
             continue;
         }
@@ -790,9 +788,7 @@ bool ApplyTextItem(ModelBlockRecord record, TextContext& context, std::string_vi
             ModelImageBytes::WriteI32(Place(record, field), length);
         }
     }
-    if (!ApplyGroups(record, *row, item, value)) {
-        return false;
-    }
+    ApplyGroups(record, *row, item, value);
     SetSharedWords(record, *row, number && EqualsIgnoreCase(item, "isTuningParam") && WholePart(value.number) == 1);
     if ((code == 5 || code == 6) && number &&
                (EqualsIgnoreCase(item, "AnalogInputNumber") || EqualsIgnoreCase(item, "AnalogOutputNumber"))) {

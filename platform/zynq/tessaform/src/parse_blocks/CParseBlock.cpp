@@ -771,14 +771,12 @@ EStatus CParseBlock::ReadLookup(bool integer)
         return status;
     }
     ModelImageBytes::WriteU32(Setup(72), ModelImageBytes::ReadU32(Setup(72)) | ModelImageBytes::ReadU32(Setup(32)));
-    // The length stays as the block gives it (a negative one reads as 0): a
-    // table longer than the limit gets no storage and the keyword scan
-    // refuses it.
-    const std::int32_t length = std::max<std::int32_t>(ModelImageBytes::ReadI32(Parameter(20)), 0);
+    // The length is kept within 2 to 65535 without a word, the limits of the
+    // table's size keyword, so the table starts with at least two elements.
+    const std::int32_t length = std::clamp<std::int32_t>(ModelImageBytes::ReadI32(Parameter(20)),
+                                                          CParseBlockFilter::MIN_TABLE_LENGTH,
+                                                          CParseBlockFilter::MAX_TABLE_LENGTH);
     ModelImageBytes::WriteI32(Parameter(20), length);
-    if (length > CParseBlockFilter::MAX_TABLE_LENGTH) {
-        return STATUS_SUCCESS;
-    }
     std::size_t element_bytes = sizeof(double);
     if (integer) {
         switch (ModelImageBytes::ReadI32(Parameter(68))) {
@@ -796,10 +794,7 @@ EStatus CParseBlock::ReadLookup(bool integer)
             break;
         }
     }
-    // A table of length 0 still gets one element of storage, so that its
-    // keyword exists over an empty range and a later size write resizes it.
-    ModelImageBytes::WriteU32(Parameter(64),
-                              AddTable(element_bytes * static_cast<std::size_t>(std::max<std::int32_t>(length, 1))));
+    ModelImageBytes::WriteU32(Parameter(64), AddTable(element_bytes * static_cast<std::size_t>(length)));
     return STATUS_SUCCESS;
 }
 
