@@ -22,6 +22,9 @@
 #include "CDriveCore.h"
 #include "CHwInterface.h"
 #include "CObjectDictionary.h"
+#include "CObjectDictionaryHelper.h"
+#include "CCommand.h"
+#include "CCommandList.h"
 #include "CObjectT.h"
 #include "CSystemInfo.h"
 #include "CmdStatus.h"
@@ -125,6 +128,41 @@ TEST_F(CommunicationProfileTest, IpResetObjectRunsTheKeyword)
     EXPECT_EQ(object->m_name, "IP.RESET");
     EXPECT_EQ(Ask("IP.RESET"), "Error: [0052] Access denied.");
     EXPECT_EQ(Write(0x3013, 7, 0), CmdStatus::AccessDenied);
+}
+
+// An array action keyword's objects start their element through the
+// keyword's element entry as the fieldbus's request: "AXIS1.MT.MOVE"'s
+// objects, added as the stack adds them, answer as the element written over
+// telnet does (10 in torque mode, 12 on the disabled axis in position mode),
+// with the command source turned to the fieldbus (26 while it is the
+// service's, as a telnet write answers under the fieldbus's source).
+TEST_F(CommunicationProfileTest, ActionArrayObjectsAnswerAsTheKeywordElement)
+{
+    StartDescribed(Model().c_str());
+    LogInMaintainer();
+    CCommand* move = m_drive->Core().GetCommandList().FindCommand("AXIS1.MT.MOVE").Value();
+    ASSERT_NE(move, nullptr);
+    constexpr std::uint16_t kFreeIndex = 0x5FF0;
+    ASSERT_EQ(Find(kFreeIndex, 0), nullptr);
+    CObjectDictionaryHelper::AddActionArrayObject(Dictionary(), "AXIS1.MT.MOVE", kFreeIndex, *move, 1);
+    struct Case
+    {
+        const char* mode;
+        const char* reply;
+        EStatus status;
+    };
+    for (const Case c : {Case{"0", "Error: [0010] Wrong operation mode for command.", CmdStatus::WrongOperationMode},
+                         Case{"2", "Error: [0012] Axis disabled! Enable axis first.", CmdStatus::AxisDisabled}}) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(Ask("AXIS1.CMDSOURCE 0"), "");
+        ASSERT_EQ(Ask(std::string("AXIS1.OPMODE ") + c.mode), "");
+        EXPECT_EQ(Ask("AXIS1.MT.MOVE 3"), c.reply);
+        // Element 3 is sub-index 4.
+        EXPECT_EQ(Write(kFreeIndex, 4, 0), c.mode[0] == '0' ? c.status : CmdStatus::WrongCommandSource);
+        ASSERT_EQ(Ask("AXIS1.CMDSOURCE 1"), "");
+        EXPECT_EQ(Write(kFreeIndex, 4, 0), c.status);
+    }
+    EXPECT_EQ(Ask("AXIS1.MT.MOVE 3"), "Error: [0026] Function not available for the active command source.");
 }
 
 TEST_F(CommunicationProfileTest, ConsoleRunsALineWrittenByteByByte)

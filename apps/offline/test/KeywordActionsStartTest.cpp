@@ -1,7 +1,7 @@
 // The calls that run another keyword's action, made against the real
 // keywords of a started and halted drive: the action table's task kinds (run
 // entries, the element entry of "AXIS#.MT.MOVE", the controlled-stop kinds,
-// the keyword jobs), the motion-control word's jobs, the drive core's enable
+// the keyword jobs, the command buffer), the motion-control word's jobs, the drive core's enable
 // job after a safe brake test and the cogging moves. Each is compared with
 // what the keyword itself answers, or with the state its action leaves.
 #include <gtest/gtest.h>
@@ -31,6 +31,7 @@
 #include "Safety/CSafeBrakeTest.h"
 #include "Safety/CSafeMotionMonitor.h"
 #include "ScopedLogCapture.h"
+#include "Tessaform/ActParameterRecords.h"
 #include "Tessaform/CActionTask.h"
 
 namespace {
@@ -257,6 +258,58 @@ TEST_F(KeywordActionsStartTest, EnableJobAfterTheSafeBrakeTestEnablesTheAxis)
     SetDriveOperational(false);
     EXPECT_EQ(RunJobs(), std::vector<int>{0});
     EXPECT_EQ(Axis().EnableState().software_disable, 0);
+}
+
+// Kind 26 runs its prepared requests on the real keywords, each after the
+// previous one succeeded: a write takes its value ("AXIS1.OPMODE 2"), an
+// array action its element ("AXIS1.MT.MOVE 3"), which answers as the keyword
+// does on the disabled axis and starts that task once the axis is enabled.
+TEST_F(KeywordActionsStartTest, CommandBufferRequestsRunTheirKeywords)
+{
+    CCommand& opmode = Keyword(CAxisManager::ID_OPMODE);
+    CCommand& move = Keyword(CAxisManager::ID_MT_MOVE);
+    OpMode(0);
+    Tessaform::CPreparedCommandList requests{};
+    requests[0].command = &opmode;
+    requests[0].id = opmode.GetId();
+    requests[0].value = 2;
+    requests[0].has_value = true;
+    requests[0].mode = Tessaform::CPreparedKeywordRequest::MODE_WRITE;
+    requests[1].command = &move;
+    requests[1].id = move.GetId();
+    requests[1].index = 3;
+    requests[1].has_value = true;
+    requests[1].mode = Tessaform::CPreparedKeywordRequest::MODE_WRITE;
+    const auto run = [this, &requests] {
+        ActionTaskBlock task(26, 1, 0.0, 0.0, &requests);
+        task.Run(1.0);
+        EXPECT_EQ(RunJobs().size(), 1U);
+        task.Run(1.0);
+        RunJobs();
+        task.Run(1.0);
+        return task.block.GetStatus();
+    };
+    const EStatus status = run();
+    std::uint64_t mode = 0;
+    ASSERT_EQ(opmode.ReadDirect(mode), STATUS_SUCCESS);
+    EXPECT_EQ(mode, 2U);
+    const EStatus expected = move.SetValue(0, 3);
+    EXPECT_EQ(expected, CmdStatus::AxisDisabled);
+    EXPECT_EQ(status, expected);
+
+    PowerStage(true);
+    Axis().GetMotion().SetHomed();
+    CMotionTask& tasks = Axis().GetMotion().GetMotionTask();
+    tasks.GetTask(3).velocity = 100;
+    tasks.GetTask(3).acceleration = 1;
+    tasks.GetTask(3).deceleration = 1;
+    tasks.PendingStartTask() = CMotionTask::NO_TASK;
+    EXPECT_EQ(run(), STATUS_SUCCESS);
+    EXPECT_EQ(tasks.PendingStartTask(), 3);
+    Core().UpdateMonitoring();
+    Core().UpdateMonitoring();
+    SetDriveOperational(false);
+    RunJobs();
 }
 
 // The cogging moves start motion tasks 34 and 33 through the element entry
