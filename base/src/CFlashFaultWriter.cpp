@@ -21,7 +21,6 @@ constexpr std::uint16_t LAST_INDEX = CFlashFaultManager::LIST_SIZE - 1;
 class CDrvFaultHist : public CCommand
 {
 public:
-    static constexpr const char* OPTIONS = "/all";
     CDrvFaultHist() : CCommand(CFlashFaultWriter::ID_HISTORY, "DRV.FAULTHIST", 1, ATT_INFO, 0, FieldbusDataType::Info) {}
     EStatus Execute(CCommandRequest& request) override
     {

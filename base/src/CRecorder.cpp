@@ -130,14 +130,17 @@ const char* UnitsOf(const CCommand& keyword)
 // ------------------------------------------------------------ channel keywords
 
 // P.CH# and P.TRIGPARAM: the text names the keyword or memory cell of one
-// channel; reading answers the channel's displayed name.
+// channel; reading answers the channel's displayed name. The keyword binds
+// the channel itself, looking names up in the command list it was
+// registered in and roles in its user manager.
 class CRecorderChannelCommand : public CCommand
 {
 public:
-    CRecorderChannelCommand(CRecorder& recorder, std::uint16_t id, const std::string& name, std::uint16_t instance,
-                            std::uint16_t channel, std::uint64_t flags_low, std::uint32_t flags_high)
+    CRecorderChannelCommand(CRecorder& recorder, CCommandList& list, UserMgmt::CDriveUserManager* users,
+                            std::uint16_t id, const std::string& name, std::uint16_t instance, std::uint16_t channel,
+                            std::uint64_t flags_low, std::uint32_t flags_high)
         : CCommand(id, name.c_str(), instance, flags_low | ATT_STRING, flags_high, FieldbusDataType::Info),
-          m_recorder(recorder), m_channel(channel)
+          m_recorder(recorder), m_list(list), m_users(users), m_channel(channel)
     {
     }
 
@@ -151,7 +154,7 @@ public:
             return STATUS_SUCCESS;
         case CmdOperation::Default: request.SetText(m_default.c_str()); return STATUS_SUCCESS;
         case CmdOperation::Write:
-        case CmdOperation::WriteInternal: return m_recorder.Bind(m_channel, request.GetText());
+        case CmdOperation::WriteInternal: return Bind(request.GetText());
         default: return CmdStatus::InvalidData;
         }
     }
@@ -159,10 +162,16 @@ public:
     EStatus ResetToDefault() override { return m_recorder.ClearChannel(m_channel); }
     void SetDefaultText(const std::string& text) { m_default = text; }
 
+    // Binds the channel from the text written to the keyword.
+    EStatus Bind(const char* text);
+
 private:
+    EStatus BindAddress(const std::string& word);
     const CRecorder::Channel& Channel() const { return m_recorder.GetChannel(static_cast<std::uint16_t>(m_channel - 1)); }
 
     CRecorder& m_recorder;
+    CCommandList& m_list;
+    UserMgmt::CDriveUserManager* m_users;
     std::uint16_t m_channel;
     std::string m_default = "Empty";
     std::string m_reply;
@@ -183,15 +192,16 @@ public:
     void SetInstance(std::uint16_t instance) { SetIdentity(GetId(), GetName(), instance); }
 };
 
-// P.RETRIEVETIMESTAMP: writing 0 binds the timestamp channel to DRV.TICKCOUNT.
+// P.RETRIEVETIMESTAMP: writing 0 binds the timestamp channel to DRV.TICKCOUNT
+// of the command list the keyword was registered in.
 class CRecorderRetrieveTimestampCommand : public CCommand
 {
 public:
-    CRecorderRetrieveTimestampCommand(CRecorder& recorder, const std::string& name, std::uint16_t instance,
+    CRecorderRetrieveTimestampCommand(CRecorder& recorder, CCommandList& list, const std::string& name, std::uint16_t instance, std::uint16_t channel,
                                       std::uint64_t flags_low, std::uint32_t flags_high)
         : CCommand(CRecorder::ID_RETRIEVETIMESTAMP, name.c_str(), instance, flags_low | ATT_INT8,
                    flags_high | static_cast<std::uint32_t>(ATT_MAINTAINER >> 32), 1),
-          m_recorder(recorder)
+          m_recorder(recorder), m_list(list), m_channel(channel)
     {
     }
     EStatus Execute(CCommandRequest& request) override
@@ -204,7 +214,7 @@ public:
         case CmdOperation::Default: request.value = 0; return STATUS_SUCCESS;
         case CmdOperation::Write:
         case CmdOperation::WriteInternal: {
-            const EStatus status = m_recorder.RetrieveTimestamp(request.value > 0xFFU ? 0xFF : static_cast<std::uint8_t>(request.value));
+            const EStatus status = BindTickCount(request.value);
             if (status == STATUS_SUCCESS) {
                 m_value = 0;
             }
@@ -215,7 +225,21 @@ public:
     }
 
 private:
+    EStatus BindTickCount(std::uint64_t value)
+    {
+        if (value != 0) {
+            return CmdStatus::InvalidData;
+        }
+        CCommand* tick = Found(m_list.FindCommand("DRV.TICKCOUNT"));
+        if (tick == nullptr) {
+            return CmdStatus::InvalidData;
+        }
+        return m_recorder.SetChannel(m_channel, tick, 0);
+    }
+
     CRecorder& m_recorder;
+    CCommandList& m_list;
+    std::uint16_t m_channel;
     std::uint8_t m_value = 0;
 };
 
@@ -298,8 +322,6 @@ void CRecorder::InitChannels()
 void CRecorder::RegisterCommands(CCommandList& list, UserMgmt::CDriveUserManager* users, std::uint64_t extra_low,
                                  std::uint32_t extra_high)
 {
-    m_list = &list;
-    m_users = users;
     using R = CRecorder;
     const std::string& p = m_prefix;
     const std::uint16_t inst = m_instance;
@@ -335,7 +357,7 @@ void CRecorder::RegisterCommands(CCommandList& list, UserMgmt::CDriveUserManager
     read_only_bool(ID_ACTIVE, ".ACTIVE", [](R* r) { return r->m_state == RECORDING; });
     for (std::uint16_t ch = 1; ch <= m_channel_count; ++ch) {
         const bool extended = ch > BASE_CHANNELS;
-        auto* command = new CRecorderChannelCommand(*this, static_cast<std::uint16_t>(ID_CH_BASE + ch),
+        auto* command = new CRecorderChannelCommand(*this, list, users, static_cast<std::uint16_t>(ID_CH_BASE + ch),
                                                     p + ".CH" + std::to_string(ch), inst, ch,
                                                     extra_low | (extended ? ATT_HIDDEN : 0), extra_high);
         list.RegisterCommand(command);
@@ -380,8 +402,9 @@ void CRecorder::RegisterCommands(CCommandList& list, UserMgmt::CDriveUserManager
     info(ID_RETRIEVEHDR, ".RETRIEVEHDR", &R::PrintRetrieveHeader);
     read_write(ID_RETRIEVESIZE, ".RETRIEVESIZE", std::uint32_t{1000}, &m_retrieve_size, &R::SetRetrieveSize,
                std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(1, 4294967295U));
-    list.RegisterCommand(new CRecorderRetrieveTimestampCommand(*this, name(".RETRIEVETIMESTAMP"), inst, extra_low,
-                                                               extra_high));
+    list.RegisterCommand(new CRecorderRetrieveTimestampCommand(*this, list, name(".RETRIEVETIMESTAMP"), inst,
+                                                               static_cast<std::uint16_t>(m_timestamp_index + 1),
+                                                               extra_low, extra_high));
     read_write(ID_STOPTYPE, ".STOPTYPE", std::uint8_t{0}, &m_stop_type, &R::SetStopType,
                std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1));
     action(ID_TRIG, ".TRIG", &R::Arm);
@@ -392,7 +415,7 @@ void CRecorder::RegisterCommands(CCommandList& list, UserMgmt::CDriveUserManager
         std::make_shared<CSetCmdDataReturnEStatus<R, std::uint32_t>>(this, &R::SetTriggerMask),
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 4294967295U)));
     {
-        auto* trigger = new CRecorderTriggerChannelCommand(*this, ID_TRIGPARAM, name(".TRIGPARAM"), inst,
+        auto* trigger = new CRecorderTriggerChannelCommand(*this, list, users, ID_TRIGPARAM, name(".TRIGPARAM"), inst,
                                                            static_cast<std::uint16_t>(m_trigger_index + 1), extra_low,
                                                            extra_high);
         list.RegisterCommand(trigger);
@@ -416,25 +439,22 @@ void CRecorder::RegisterCommands(CCommandList& list, UserMgmt::CDriveUserManager
 
 // ------------------------------------------------------------ channels
 
-EStatus CRecorder::Bind(std::uint16_t channel, const char* text)
+EStatus CRecorderChannelCommand::Bind(const char* text)
 {
     const std::string value = text != nullptr ? text : "";
     for (const char* word : {"0", "clr", "clear", "Empty", ""}) {
         if (strcasecmp(value.c_str(), word) == 0) {
-            return ClearChannel(channel);
+            return m_recorder.ClearChannel(m_channel);
         }
     }
-    if (value.size() > MAX_CHANNEL_TEXT) {
+    if (value.size() > CRecorder::MAX_CHANNEL_TEXT) {
         return CmdStatus::TooManyCharacters;
     }
     const std::vector<std::string> words = Split(value, ' ', MAX_WORDS);
     if (words.empty()) {
-        return ClearChannel(channel);
+        return m_recorder.ClearChannel(m_channel);
     }
-    CCommand* keyword = nullptr;
-    if (m_list != nullptr) {
-        keyword = Found(m_list->FindCommand(words[0]));
-    }
+    CCommand* keyword = Found(m_list.FindCommand(words[0]));
     if (keyword != nullptr && keyword->GetId() != 0) {
         std::uint16_t instance = 0;
         if (keyword->IsArray()) {
@@ -452,12 +472,12 @@ EStatus CRecorder::Bind(std::uint16_t channel, const char* text)
             }
             instance = static_cast<std::uint16_t>(index);
         }
-        return SetChannel(channel, keyword, instance);
+        return m_recorder.SetChannel(m_channel, keyword, instance);
     }
-    return BindAddress(channel, words[0]);
+    return BindAddress(words[0]);
 }
 
-EStatus CRecorder::BindAddress(std::uint16_t channel, const std::string& word)
+EStatus CRecorderChannelCommand::BindAddress(const std::string& word)
 {
     const std::vector<std::string> parts = Split(word, '.', 5);
     if (parts.size() > 4) {
@@ -486,16 +506,23 @@ EStatus CRecorder::BindAddress(std::uint16_t channel, const std::string& word)
     if (address == 0 || !CDebugVariable::IsRegisteredRange(address, CMemoryAccess::Size(type))) {
         return CmdStatus::InvalidAddress;
     }
-    CCommandDataAddress* object = nullptr;
-    if (channel == m_trigger_index + 1U) {
-        object = &m_trigger_address;
-    } else if (channel >= 1 && channel <= m_channel_count) {
-        object = m_address_objects[channel - 1U].get();
-    } else {
+    CCommandDataAddress* object = m_recorder.GetAddressObject(m_channel);
+    if (object == nullptr) {
         return CmdStatus::InvalidIndex;
     }
     object->SetCell(address, type, word);
-    return SetChannel(channel, object, 0);
+    return m_recorder.SetChannel(m_channel, object, 0);
+}
+
+CCommandDataAddress* CRecorder::GetAddressObject(std::uint16_t channel)
+{
+    if (channel == m_trigger_index + 1U) {
+        return &m_trigger_address;
+    }
+    if (channel >= 1 && channel <= m_channel_count) {
+        return m_address_objects[channel - 1U].get();
+    }
+    return nullptr;
 }
 
 EStatus CRecorder::SetChannel(std::uint16_t channel, CCommand* keyword, std::uint16_t instance)
@@ -621,18 +648,6 @@ void CRecorder::SetDefaultChannels(CCommandList& list, bool power_supply)
     } else {
         SetChannel(static_cast<std::uint16_t>(m_timestamp_index + 1), tick, 0);
     }
-}
-
-EStatus CRecorder::RetrieveTimestamp(std::uint8_t value)
-{
-    if (value != 0) {
-        return CmdStatus::InvalidData;
-    }
-    CCommand* tick = m_list != nullptr ? Found(m_list->FindCommand("DRV.TICKCOUNT")) : nullptr;
-    if (tick == nullptr) {
-        return CmdStatus::InvalidData;
-    }
-    return SetChannel(static_cast<std::uint16_t>(m_timestamp_index + 1), tick, 0);
 }
 
 // ------------------------------------------------------------ setters

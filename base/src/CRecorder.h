@@ -115,8 +115,9 @@ public:
 
     EStatus SetChannel(std::uint16_t channel, CCommand* keyword, std::uint16_t instance);
     EStatus ClearChannel(std::uint16_t channel);
-    // Binds a channel from the text written to its keyword.
-    EStatus Bind(std::uint16_t channel, const char* text);
+    // The address object a channel is bound to a memory cell with: the
+    // trigger's or that of a data channel; null for any other number.
+    CCommandDataAddress* GetAddressObject(std::uint16_t channel);
     std::uint32_t GetMaxPoints() const;
     EStatus Arm();
     EStatus Off();
@@ -140,7 +141,6 @@ public:
     EStatus SetTriggerValue(double value);
     EStatus SetTriggerSlope(std::uint8_t slope) { m_trigger_slope = slope; return STATUS_SUCCESS; }
     EStatus SetRetrieveFormat(std::uint8_t format) { m_retrieve_format = format; return STATUS_SUCCESS; }
-    EStatus RetrieveTimestamp(std::uint8_t value);
 
     // The text writers.
     EStatus PrintChannelInfo(CCharBuf& out);
@@ -199,7 +199,6 @@ private:
     bool IsBusy() const { return m_state != IDLE && m_state != DONE && m_state != OFF; }
     void ClampPoints();
     void RecomputePreTrigger() { m_pre_trigger_points = m_points * m_trigger_position / 100U; }
-    EStatus BindAddress(std::uint16_t channel, const std::string& word);
     void FillChannels(RecordingInfo& info) const;
     // No buffer: 32; stop type 0 before the done state: 22 (the info emptied).
     EStatus CheckRetrievable(RecordingInfo& info) const;
@@ -255,7 +254,5 @@ private:
     std::uint8_t m_features_enabled = 0;
     std::vector<CCommand*> m_extended_channel_keywords;
     std::vector<CCommand*> m_default_text_keywords;  // CH1..CH3 and TRIGPARAM
-    CCommandList* m_list = nullptr;
-    UserMgmt::CDriveUserManager* m_users = nullptr;
     DataObserver m_data_observer;
 };

@@ -204,7 +204,7 @@ TEST(ActionTableResourcesTest, OutputsBelongToTheTableTheirSourceNames)
     EXPECT_TRUE(action.IsDioInput(CId(1)));
     EXPECT_FALSE(action.IsDioOutput(CId(1)));
     EXPECT_TRUE(action.IsDioInGpioMode(CId(1)));
-    io.manager.FindDio(1)->SetConnectorName("7");
+    io.manager.FindDio(1)->SetConnectorId(7);
     EXPECT_EQ(action.GetDioModeKeyword(CId(1)), "X7.MODE");
     EXPECT_FALSE(action.IsDioInGpioMode(CId(5)));
     EXPECT_TRUE(log.Contains("No digital dio found with id 5"));

@@ -176,7 +176,7 @@ TEST_F(ActionTableSourceTest, DioSourceOnAnOutputOutsideGpioModeNamesModeThenDir
     CDigitalIo& dio = *io.manager.FindDio(1);
     ASSERT_EQ(dio.SetDirection(1), 0);
     dio.SetConnectorGpioMode(false);
-    dio.SetConnectorName("7");
+    dio.SetConnectorId(7);
     EXPECT_FALSE(manager.GetSource().IsValid());
     EXPECT_TRUE(manager.HasConfigConflict());
     const CConfigConflictReasons reasons = manager.GetConfigConflictReasons();

@@ -123,7 +123,35 @@ TEST_F(CRecorderTest, RetrieveTimestampAcceptsOnlyZero)
 {
     CCommandList list;
     m_recorder.RegisterCommands(list, nullptr, 0, 0);
-    EXPECT_EQ(m_recorder.RetrieveTimestamp(1), 3);
+    EXPECT_EQ(list.FindCommand("REC.RETRIEVETIMESTAMP").Value()->SetValue(1), 3);
+}
+
+// Each channel keyword binds from the command list it was registered in: the
+// keywords of a recorder registered in two lists find a keyword, and
+// DRV.TICKCOUNT, only in their own list.
+TEST_F(CRecorderTest, ChannelKeywordsBindFromTheirOwnList)
+{
+    std::int32_t value = 0;
+    CCommandList first;
+    CCommandList second;
+    first.RegisterCommand(new CReadOnlyCommand<std::int32_t>(
+        900, "TEST.ONLYFIRST", 1, 0, ATT_RECORDABLE, 0, 1, std::make_shared<CGetCmdDataDirect<std::int32_t>>(&value)));
+    first.RegisterCommand(new CReadOnlyCommand<std::uint32_t>(
+        901, "DRV.TICKCOUNT", 1, 0, ATT_RECORDABLE, 0, 1,
+        std::make_shared<CGetCmdDataDirect<std::uint32_t>>(reinterpret_cast<std::uint32_t*>(&value))));
+    m_recorder.RegisterCommands(first, nullptr, 0, 0);
+    m_recorder.RegisterCommands(second, nullptr, 0, 0);
+    const auto write = [](CCommandList& list, const char* name, std::uint64_t written) {
+        return list.FindCommand(name).Value()->SetValue(written);
+    };
+    const char* text = "TEST.ONLYFIRST";
+    EXPECT_EQ(write(first, "REC.CH1", CCommandValue::From(text)), 0);
+    EXPECT_EQ(m_recorder.GetChannel(0).name, "TEST.ONLYFIRST");
+    EXPECT_EQ(write(first, "REC.TRIGPARAM", CCommandValue::From(text)), 0);
+    EXPECT_EQ(write(first, "REC.RETRIEVETIMESTAMP", 0), 0);
+    EXPECT_EQ(m_recorder.GetChannel(13).name, "DRV.TICKCOUNT");
+    EXPECT_NE(write(second, "REC.CH2", CCommandValue::From(text)), 0);
+    EXPECT_EQ(write(second, "REC.RETRIEVETIMESTAMP", 0), 3);
 }
 
 TEST_F(CRecorderTest, EveryDataAreaLiesInsideTheBuffer)

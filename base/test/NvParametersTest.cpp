@@ -11,8 +11,10 @@
 #include "CCommandList.h"
 #include "CConnector.h"
 #include "CConvertCommandData.h"
+#include "CExpected.h"
 #include "CFileParserBuffer.h"
 #include "CFlashDriver.h"
+#include "CGetCommandData.h"
 #include "CLoad.h"
 #include "CManager.h"
 #include "CParameterFileReader.h"
@@ -107,6 +109,19 @@ protected:
             3003, "TEST.FACTOR", 1, 4U, ATT_NV, 0U, 0, true, std::make_shared<CGetCmdDataDirect<std::uint32_t>>(&m_factor),
             std::make_shared<CSetCmdDataDirect<std::uint32_t>>(&m_factor),
             std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(1U, 100U)));
+        // A number whose reads fail while m_number_fails is set.
+        m_list.RegisterCommand(new CReadWriteCommand<std::int32_t>(
+            3004, "TEST.NUMBER", 1, 0, ATT_NV, 0U, 0, true,
+            std::make_shared<CGetCmdDataReturnExpected<NvParametersTest, std::int32_t>>(
+                this,
+                [](NvParametersTest* test) -> CExpected<std::int32_t> {
+                    if (test->m_number_fails) {
+                        return CExpected<std::int32_t>::Failure(CmdStatus::InvalidData);
+                    }
+                    return test->m_number;
+                }),
+            std::make_shared<CSetCmdDataDirect<std::int32_t>>(&m_number),
+            std::make_shared<CCommandLimitsMinMax<std::int32_t>>(-1000, 1000)));
         m_service.GenerateKeywords();
         m_manager.AppendObserver(new CManager::CCustomisedObserverStdFunction(
             [this](NvParameters::NotificationType type) { m_seen.push_back(type); }));
@@ -133,6 +148,8 @@ protected:
     std::uint32_t m_array[4] = {1, 2, 3, 4};
     double m_scaled = 0;
     std::uint32_t m_factor = 4;
+    std::int32_t m_number = 0;
+    bool m_number_fails = false;
     std::vector<NvParameters::NotificationType> m_seen;
 };
 
@@ -180,9 +197,9 @@ TEST_F(NvParametersTest, SaveAndLoadKeepArraysTextsAndNumbers)
     EXPECT_EQ(m_text->text, "hello");
 }
 
-// A value that cannot be read ends the size calculation: nothing is written,
+// A text that cannot be read ends the size calculation: nothing is written,
 // the file saved before stays, and a load brings back what it holds.
-TEST_F(NvParametersTest, UnreadableKeywordKeepsTheFileSavedBefore)
+TEST_F(NvParametersTest, UnreadableTextKeepsTheFileSavedBefore)
 {
     ASSERT_EQ(m_manager.Save(nullptr), 0);
     const std::vector<std::uint8_t> before = m_flash.ReadFile(CManager::USER_FILE);
@@ -196,6 +213,30 @@ TEST_F(NvParametersTest, UnreadableKeywordKeepsTheFileSavedBefore)
     m_text->fail = false;
     EXPECT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
     EXPECT_EQ(Read("USER.INT4"), 0);
+}
+
+// A number is read only when it is written: one that cannot be read is
+// reported on one line and left out, the other keywords are saved, and the
+// file validates when it is loaded.
+TEST_F(NvParametersTest, UnreadableNumberIsLeftOutAndTheOthersAreSaved)
+{
+    ASSERT_EQ(Write("USER.INT4", 44), 0);
+    m_array[1] = 22;
+    m_text->text = "kept";
+    m_number = 7;
+    m_number_fails = true;
+    CollectingReply reply;
+    EXPECT_EQ(m_manager.Save(&reply), CmdStatus::NvError);
+    EXPECT_EQ(reply.Text(), "(TEST.NUMBER) Save Error: [3] Data value is invalid.\r\n");
+    m_number_fails = false;
+    ASSERT_EQ(Write("USER.INT4", 1), 0);
+    m_array[1] = 0;
+    m_text->text = "other";
+    EXPECT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
+    EXPECT_EQ(Read("USER.INT4"), 44);
+    EXPECT_EQ(m_array[1], 22U);
+    EXPECT_EQ(m_text->text, "kept");
+    EXPECT_EQ(m_number, 0);
 }
 
 // A file an older drive stored holds a connector's mode as "X2.MODE": the

@@ -392,7 +392,6 @@ void CCore::InitializeDataStorage()
     }
     m_fpga_faults = std::make_unique<CFpgaFaults>(m_hw_interface);
     m_hw_interface.SetFpgaFaults(m_fpga_faults.get());
-    m_diagnostics->SetFpgaFaults(m_fpga_faults.get());
 }
 
 void CCore::RegisterDebugVariables()

@@ -211,7 +211,6 @@ public:
     bool IsServiceThreadRunning() const { return m_service_thread.IsRunning(); }
     std::uint8_t GetDriveInitDebug() const { return m_drive_init_debug; }
     std::uint32_t GetBootTimeMs() const { return m_boot_time_ms; }
-    bool IsSimulationMode() const { return m_simulation_mode; }
     // An early power-down seen before the threads started. No power-down
     // handler runs in this program, so nothing reports one but a test.
     bool IsEarlyPowerDown() const { return m_early_power_down; }
@@ -285,7 +284,6 @@ protected:
     // The drive's display, replacing (and deleting) any earlier one; the
     // user manager shows its Maintainer codes on it.
     void SetDisplay(std::unique_ptr<Display::CDisplay> display);
-    void StoreSimulationMode(bool on) { m_simulation_mode = on; }
     // Resets the timing bookkeeping and registers the debug variables of
     // class "CCore".
     void RegisterDebugVariables();
@@ -432,8 +430,6 @@ private:
     // The recorder's streaming settings; its thread is never started.
     std::unique_ptr<CRecorderThread> m_recorder_thread;
 
-    // Set by SetSimulationMode: simulated temperature readings at start.
-    bool m_simulation_mode = false;
     bool m_early_power_down = false;
 
     // Simulated-hardware bits that "service_thread" applied last.

@@ -849,7 +849,6 @@ void CDriveCore::SetDriveFault(std::uint8_t source, std::uint32_t bits)
 
 void CDriveCore::SetSimulationMode(bool on)
 {
-    StoreSimulationMode(on);
     m_supervision->SetSimulationMode(on);
     SetDriveSimulated(on);
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {

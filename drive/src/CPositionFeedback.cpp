@@ -12,6 +12,7 @@
 #include "CControl.h"
 #include "CCurrentRegulator.h"
 #include "CDebugVariable.h"
+#include "CExpected.h"
 #include "CFeedbackCfgGroup.h"
 #include "CFpgaFaults.h"
 #include "CFpgaFeedback.h"
@@ -21,6 +22,7 @@
 #include "CScaledFeedback.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
+#include "FlashDataStorage.h"
 #include "Feedback/CBiSSCFeedback.h"
 #include "Feedback/CBissBAnalogFeedback.h"
 #include "Feedback/CEndatFeedback.h"
@@ -568,6 +570,11 @@ void CPositionFeedback::ReleaseSfa()
     ReleaseUnusedSfa();
 }
 
+FlashDataStorage* CPositionFeedback::DataStore() const
+{
+    return m_hardware.hw != nullptr ? m_hardware.hw->GetDataStorage() : nullptr;
+}
+
 EStatus CPositionFeedback::InitializePosition()
 {
     std::uint64_t position = 0;
@@ -587,15 +594,21 @@ EStatus CPositionFeedback::InitializePosition()
     const bool rotary = m_user_parameters.GetMechType().Value() != CFeedbackUserParameters::LINEAR;
     const std::uint8_t multiturn_bits = m_device->GetMultiturnBits();
     if (m_user_parameters.GetStoreMultiturnEnable() && rotary) {
+        // A store that answers no value leaves the channel's own copy.
         std::uint32_t stored_multiturn = m_stored_multiturn;
         std::uint8_t stored_singleturn = m_stored_singleturn;
-        if (m_hardware.hw != nullptr) {
-            m_hardware.hw->ReadStoredMultiturn(m_id.Get(), stored_multiturn, stored_singleturn);
+        if (const FlashDataStorage* store = DataStore()) {
+            const CExpected<FlashDataStorage::SStoredMultiturn> stored = store->ReadStoredMultiturn(m_id.Get());
+            if (stored.HasValue()) {
+                stored_multiturn = stored.Value().multiturn;
+                stored_singleturn = stored.Value().singleturn;
+            }
         }
         position = static_cast<std::uint64_t>(RestoreMultiturn(static_cast<std::int64_t>(position), stored_multiturn,
                                                                stored_singleturn, multiturn_bits));
-        if ((m_software_faults & FAULT_MULTITURN_RESTORE) != 0 && m_hardware.hw != nullptr) {
-            m_hardware.hw->WriteStoredMultiturn(m_id.Get(), m_stored_multiturn, m_stored_singleturn);
+        FlashDataStorage* store = DataStore();
+        if ((m_software_faults & FAULT_MULTITURN_RESTORE) != 0 && store != nullptr) {
+            store->WriteStoredMultiturn(m_id.Get(), m_stored_multiturn, m_stored_singleturn);
         }
     } else if (m_user_parameters.GetInitSigned() && rotary && multiturn_bits < 32) {
         // Sign-extended from the encoder's 32 + m bits.
@@ -623,8 +636,8 @@ void CPositionFeedback::CheckStoreMultiturn()
         m_stored_multiturn = 0;
         m_stored_singleturn = 0;
     }
-    if (m_hardware.hw != nullptr) {
-        m_hardware.hw->WriteStoredMultiturn(m_id.Get(), m_stored_multiturn, m_stored_singleturn);
+    if (FlashDataStorage* store = DataStore()) {
+        store->WriteStoredMultiturn(m_id.Get(), m_stored_multiturn, m_stored_singleturn);
     }
 }
 
@@ -640,8 +653,8 @@ EStatus CPositionFeedback::SetStoreMultiturnEnable(bool on)
         if (IsDriveOperational()) {
             m_stored_multiturn = 0;
             m_stored_singleturn = 0;
-            if (m_hardware.hw != nullptr) {
-                m_hardware.hw->WriteStoredMultiturn(m_id.Get(), 0, 0);
+            if (FlashDataStorage* store = DataStore()) {
+                store->WriteStoredMultiturn(m_id.Get(), 0, 0);
             }
         }
     }

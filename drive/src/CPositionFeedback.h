@@ -33,6 +33,7 @@ class CHwInterface;
 class CScaledFeedback;
 class CSmartFeedbackAdapter;
 class CTessaformDrive;
+class FlashDataStorage;
 struct ModelFeedbackLink;
 struct SFeedbackConfig;
 
@@ -396,6 +397,9 @@ private:
     // The adapter goes when nothing holds it: no channel user left.
     void ReleaseUnusedSfa();
     void RegisterDebugVariables();
+
+    // The drive's store of the stored multi-turn values (none without hardware).
+    FlashDataStorage* DataStore() const;
 
     SHardware m_hardware;
     // The none device: on the FPGA module when there is one.

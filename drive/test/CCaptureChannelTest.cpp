@@ -7,7 +7,11 @@
 #include "AxisTestBench.h"
 #include "CAxis.h"
 #include "CCapture.h"
+#include "CCommandRequest.h"
+#include "CConvertPosition.h"
 #include "CFpgaGeneralPurposeFake.h"
+#include "CUnits.h"
+#include "CmdStatus.h"
 #include "CmdHndlDataTypes.h"
 #include "FakePositionFeedback.h"
 
@@ -135,6 +139,53 @@ TEST_F(CaptureChannelTest, CapturedPositionAndTimeFromTheSamples)
     // Setting the same source again keeps the samples.
     ASSERT_EQ(Keyword("CAP1.SOURCE").SetValue(2), 0);
     EXPECT_EQ(data.latest_position, 2000);
+}
+
+// CAP1.P answers the captured position: in the units of the channel's source
+// for a user read, in counts for a raw or direct read; a write answers 7 and
+// every other request 3.
+TEST_F(CaptureChannelTest, CapturedPositionKeywordAnswersItsReadsOnly)
+{
+    CCaptureChannelData& data = Channel(1).GetData();
+    data.latest_position = 2000;
+    data.previous_position = 1000;
+    data.latest_time = 110;
+    data.previous_time = 100;
+    data.capture_time = 105;
+    m_encoder.units.SetRotaryPositionMode(1);
+    CCommand& position = Keyword("CAP1.P");
+    std::int64_t user = 0;
+    ASSERT_EQ(PositionToUserUnits(1500, &user, m_encoder.units), 0);
+    ASSERT_NE(user, 1500);
+
+    const auto request = [&position](std::uint8_t operation, EStatus expected, std::uint64_t value) {
+        SCOPED_TRACE(static_cast<int>(operation));
+        CCommandRequest r;
+        r.operation = operation;
+        r.value = 77;
+        EXPECT_EQ(position.Execute(r), expected);
+        if (expected == STATUS_SUCCESS) {
+            EXPECT_EQ(r.value, value);
+        }
+    };
+    request(CmdOperation::Read, 0, static_cast<std::uint64_t>(user));
+    request(CmdOperation::ReadInternal, 0, 1500);
+    for (const std::uint8_t operation : {CmdOperation::Write, CmdOperation::WriteInternal}) {
+        request(operation, CmdStatus::ReadOnly, 0);
+    }
+    for (const std::uint8_t operation :
+         {CmdOperation::Maximum, CmdOperation::Minimum, CmdOperation::Default, CmdOperation::ValueList,
+          CmdOperation::Help, CmdOperation::ArrayData, CmdOperation::EnumTexts}) {
+        request(operation, CmdStatus::InvalidData, 0);
+    }
+    std::uint64_t direct = 0;
+    EXPECT_EQ(position.ReadDirect(direct), 0);
+    EXPECT_EQ(direct, 1500U);
+    double factor = 0;
+    double expected_factor = 1;
+    ASSERT_EQ(position.GetScaleFactor(&factor), 0);
+    ASSERT_EQ(PositionUserUnitScale(&expected_factor, m_encoder.units), 0);
+    EXPECT_EQ(factor, expected_factor);
 }
 
 TEST_F(CaptureChannelTest, IndexPulseTriggersFollowThePositionLoopFeedback)

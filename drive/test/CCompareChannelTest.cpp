@@ -152,9 +152,20 @@ TEST_F(CompareChannelTest, SourcesAndStatusBits)
     EXPECT_EQ(channel.GetSource(), 12);
 
     Gp().SimWrite32(kWindow + 0x4, 0x50003);
-    EXPECT_EQ(channel.GetStates(), 5);
-    EXPECT_TRUE(channel.StatusBit(16 + 2));
-    EXPECT_FALSE(channel.StatusBit(16 + 1));
+    EXPECT_EQ(channel.GetStates().Value(), 5);
+    EXPECT_TRUE(channel.StatusBit(16 + 2).Value());
+    EXPECT_FALSE(channel.StatusBit(16 + 1).Value());
+    // The keywords read the same register: armed bits 0 and 1, states 5.
+    m_compare.RegisterCommands(m_list);
+    const auto read = [this](const char* name, std::uintptr_t element) {
+        std::uint64_t value = 0;
+        EXPECT_EQ(m_list.FindCommand(name).Value()->GetValue(value, element), 0) << name;
+        return value;
+    };
+    EXPECT_EQ(read("CMP1.STATES", 0), 5U);
+    EXPECT_EQ(read("CMP1.ARM", 2), 1U);
+    EXPECT_EQ(read("CMP1.ARM", 3), 0U);
+    EXPECT_EQ(read("CMP1.STATE", 3), 1U);
     // A refresh resolves the source again: the window gets its position now.
     ASSERT_EQ(channel.SetSource(1), 0);
     m_encoder.position = 0x2222;

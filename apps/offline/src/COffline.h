@@ -12,7 +12,6 @@
 
 #include "CFeedbackMemorySimulation.h"
 #include "CRmmFlashSimulation.h"
-#include "CStringCharBuf.h"
 
 class CDriveCore;
 class CModelNumber;
@@ -154,7 +153,6 @@ private:
     std::array<std::uint8_t, 6> m_mac_address{};
     std::uint32_t m_ip_address = 0;
     std::uint16_t m_ip_port = 23;
-    CStringCharBuf m_log_buffer{2048};
 };
 
 }  // namespace offline

@@ -209,7 +209,6 @@ void COffline::Stop(std::ostream& /*out*/)
     m_flash_simulation.reset();
     m_feedback_simulation.Detach();
     m_drive_core.reset();
-    m_log_buffer.Clear();
 }
 
 void COffline::ShutdownAndDelete()

@@ -159,6 +159,26 @@ TEST_F(NvParametersProgramTest, SaveAndResetRefuseAValue)
     EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "5");
 }
 
+// A saved array keyword loads back whole: a CMP1.REARM element that keeps its
+// value but answers an error (auto-arm without a compare width) is reported
+// by the load, and the elements after it still come back.
+TEST_F(NvParametersProgramTest, ArrayElementThatAnswersAnErrorKeepsTheLaterElementsOfTheLoad)
+{
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 2 2"), "Error: [0131] Compare width has not been set");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 3 1"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 8 1"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.RSTVAR"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 8"), "0");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"),
+              "(CMP1.REARM) Load Error: [3] Data value is invalid.\r\nError: [0253] NV parameters error");
+    for (const auto& [element, value] : std::vector<std::pair<std::string, std::string>>{
+             {"1", "0"}, {"2", "2"}, {"3", "1"}, {"7", "0"}, {"8", "1"}}) {
+        SCOPED_TRACE(element);
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM " + element), value);
+    }
+}
+
 TEST_F(NvParametersProgramTest, ListingHeaderValuesAndIpBlock)
 {
     EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 5"), "");

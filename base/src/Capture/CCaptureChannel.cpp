@@ -5,6 +5,7 @@
 #include "AssertException.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CCommandRequest.h"
 #include "CControlFactoryParams.h"
 #include "CConvertPosition.h"
 #include "CDigitalIoCfgGroup.h"
@@ -15,6 +16,8 @@
 #include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CUnits.h"
+#include "CmdHndlDataTypes.h"
+#include "CmdStatus.h"
 #include "IAxis.h"
 #include "IAxisManager.h"
 #include "IFeedbackChannel.h"
@@ -79,6 +82,43 @@ std::vector<std::uint8_t> Keys(const std::map<std::uint8_t, std::uint8_t>& table
     return keys;
 }
 }  // namespace
+
+// CAP#.P: the channel's captured position. A read in user units converts it
+// with the units of the channel's source (3 while there are none), a raw or
+// direct read answers it in counts; writes answer 7, every other request 3.
+class CCaptureChannel::CapxPCommand : public CReadOnlyScaledCommand<std::int64_t, std::int64_t>
+{
+public:
+    CapxPCommand(CCaptureChannel& channel, std::uint16_t instance, const CUnits* const& units)
+        : CReadOnlyScaledCommand(
+              40, "CAP#.P", instance, CAP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0,
+              FieldbusDataType::FeedbackPosition,
+              std::make_shared<CGetCmdDataReturnType<CCaptureChannel, std::int64_t>>(
+                  &channel, [](CCaptureChannel* c) { return c->GetPosition(); }),
+              std::make_shared<CCaptureUnitsConverter>(units)),
+          m_channel(channel)
+    {
+    }
+
+    EStatus Execute(CCommandRequest& request) override
+    {
+        switch (request.operation) {
+        case CmdOperation::Read: return InUserUnits(ReadDirect(request.value), request.value);
+        case CmdOperation::ReadInternal: return ReadDirect(request.value);
+        case CmdOperation::Write:
+        case CmdOperation::WriteInternal: return CmdStatus::ReadOnly;
+        default: return CmdStatus::InvalidData;
+        }
+    }
+    EStatus ReadDirect(std::uint64_t& result) override
+    {
+        result = CCommandValue::From<std::int64_t>(m_channel.GetPosition());
+        return STATUS_SUCCESS;
+    }
+
+private:
+    CCaptureChannel& m_channel;
+};
 
 CCaptureChannel::CCaptureChannel(std::uint16_t number, CFpgaControlModule* module, IAxisManager* axes,
                                  IFeedbackManager* feedbacks)
@@ -454,10 +494,7 @@ void CCaptureChannel::RegisterCommands(CCommandList& list)
     trigger->SetConfigConflictCallback(conflicts("CAP#.TRIGGER", &C::GetTrigger));
     list.RegisterCommand(trigger);
 
-    auto* position = new CReadOnlyScaledCommand<std::int64_t, std::int64_t>(
-        40, "CAP#.P", n, CAP_FLAGS | ATT_RECORDABLE | ATT_FLOAT, 0, FieldbusDataType::FeedbackPosition,
-        std::make_shared<CGetCmdDataReturnType<C, std::int64_t>>(this, [](C* c) { return c->GetPosition(); }),
-        std::make_shared<CCaptureUnitsConverter>(m_units));
+    auto* position = new CapxPCommand(*this, n, m_units);
     list.RegisterCommand(position);
     m_position_command = position;
 

@@ -405,18 +405,18 @@ std::int64_t CCompareChannel::ReadComparePosition()
     return static_cast<std::int64_t>(value);
 }
 
-bool CCompareChannel::StatusBit(std::uint32_t bit)
+CExpected<bool> CCompareChannel::StatusBit(std::uint32_t bit)
 {
     std::uint32_t value = 0;
-    (void)m_window.Read32(REG_STATUS, value);
-    return (value >> bit & 1U) != 0;
+    const EStatus status = m_window.Read32(REG_STATUS, value);
+    return CExpected<bool>((value >> bit & 1U) != 0, status);
 }
 
-std::uint16_t CCompareChannel::GetStates()
+CExpected<std::uint16_t> CCompareChannel::GetStates()
 {
     std::uint32_t value = 0;
-    (void)m_window.Read32(REG_STATUS, value);
-    return static_cast<std::uint16_t>((value >> 16) & 0xFFU);
+    const EStatus status = m_window.Read32(REG_STATUS, value);
+    return CExpected<std::uint16_t>(static_cast<std::uint16_t>((value >> 16) & 0xFFU), status);
 }
 
 void CCompareChannel::SetAdvanceTime(std::uint32_t t)
@@ -475,7 +475,7 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
 
     list.RegisterCommand(new CSetpointArray<CReadWriteArrayCommand<bool>>(
         50, "CMP#.ARM", n, false, FIRST, SETPOINTS, CMP_FLAGS, 0, 1,
-        std::make_shared<CGetCmdArrayDataReturnType<C, bool>>(
+        std::make_shared<CGetCmdArrayDataReturnExpected<C, bool>>(
             this, [](C* c, std::uint16_t i) { return c->StatusBit(i - 1U); }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<C, bool>>(
             this, [](C* c, std::uint16_t i, bool v) { return v ? c->ArmSetpoint(i) : c->DisarmSetpoint(i); }),
@@ -568,10 +568,14 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(new CSetpointArray<CReadOnlyArrayCommand<bool>>(
         59, "CMP#.STATE", n, FIRST, SETPOINTS, CMP_FLAGS | ATT_RECORDABLE, 0, 1,
         std::make_shared<CGetCmdArrayDataReturnType<C, bool>>(
-            this, [](C* c, std::uint16_t i) { return c->StatusBit(16U + i - 1U); })));
+            this, [](C* c, std::uint16_t i) {
+                // The state bit reads 0 when the register cannot be read.
+                const CExpected<bool> state = c->StatusBit(16U + i - 1U);
+                return state.HasValue() && state.Value();
+            })));
     list.RegisterCommand(new CReadOnlyCommand<std::uint16_t>(
         60, "CMP#.STATES", n, 0, CMP_FLAGS | ATT_RECORDABLE, 0, 1,
-        std::make_shared<CGetCmdDataReturnType<C, std::uint16_t>>(this, [](C* c) { return c->GetStates(); })));
+        std::make_shared<CGetCmdDataReturnExpected<C, std::uint16_t>>(this, [](C* c) { return c->GetStates(); })));
     list.RegisterCommand(new CReadWriteCommand<bool>(
         52, "CMP#.MODEN", n, false, CMP_FLAGS | ATT_NV, 0, 1, true,
         std::make_shared<CGetCmdDataReturnType<C, bool>>(this, [](C* c) { return c->IsModuloEnabled(); }),

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CExpected.h"
 #include "CFpgaControlModule.h"
 #include "EStatus.h"
 
@@ -102,9 +103,10 @@ public:
     const CCompareSetpoint& GetSetpoint(std::uint16_t index) const { return m_setpoints[index - 1U]; }
     std::int64_t ReadComparePosition();
     std::int64_t GetSourceValue() const { return *m_feed.source; }
-    // Bit `bit` of the status register (0 when it cannot be read).
-    bool StatusBit(std::uint32_t bit);
-    std::uint16_t GetStates();
+    // Bit `bit` of the status register, and its bits 16 to 23; a failed
+    // read answers its status.
+    CExpected<bool> StatusBit(std::uint32_t bit);
+    CExpected<std::uint16_t> GetStates();
     void SetAdvanceTime(std::uint32_t t);
     std::uint32_t GetAdvanceTime() const { return m_advance_time; }
     CCompareSourceFeed& GetSourceFeed() { return m_feed; }

@@ -370,17 +370,20 @@ EStatus CLoad::RestoreValue(CCommand& command, std::uint8_t stored_type, std::ui
         if (command.GetIndexRange(first, last) != STATUS_SUCCESS) {
             return RawWrite(command, CCommandValue::From(reinterpret_cast<const char*>(value)), element);
         }
+        // A text that fails does not keep the later ones from their elements;
+        // the first failure is the answer.
+        EStatus result = STATUS_SUCCESS;
         std::uint32_t offset = 0;
         for (std::uint32_t index = first; offset < length; ++index) {
             const char* piece = reinterpret_cast<const char*>(value + offset);
             const EStatus status =
                 RawWrite(command, CCommandValue::From(piece), static_cast<std::uint16_t>(index));
-            if (status != STATUS_SUCCESS) {
-                return status;
+            if (status != STATUS_SUCCESS && result == STATUS_SUCCESS) {
+                result = status;
             }
             offset += static_cast<std::uint32_t>(std::strlen(piece)) + 1;
         }
-        return STATUS_SUCCESS;
+        return result;
     }
     const std::uint8_t size = SizeOfType(stored_type);
     if (length != size) {
@@ -423,6 +426,10 @@ EStatus CLoad::RestoreArray(CCommand& command, std::uint8_t stored_type, std::ui
                 id, first, last, static_cast<int>(n));
         return CmdStatus::InvalidData;
     }
+    // An element that fails is reported once, at the first failure; the
+    // later elements are still restored, as a keyword may keep a value it
+    // answers an error for.
+    EStatus result = STATUS_SUCCESS;
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* element = value + i * e;
         const auto index = static_cast<std::uint16_t>(first + i);
@@ -436,13 +443,13 @@ EStatus CLoad::RestoreArray(CCommand& command, std::uint8_t stored_type, std::ui
         } else {
             status = RestoreValue(command, stored_type, e, element, index, name);
         }
-        if (status != STATUS_SUCCESS) {
+        if (status != STATUS_SUCCESS && result == STATUS_SUCCESS) {
             VRX_LOG(LOAD_LOG_PATH, Log::Thread, Log::Error, "Error restoring array, ObjectID: %d.  EStatus: %d ", id,
                     static_cast<int>(status));
-            return CmdStatus::InvalidData;
+            result = CmdStatus::InvalidData;
         }
     }
-    return STATUS_SUCCESS;
+    return result;
 }
 
 // ---------------------------------------------------------------- dump mode

@@ -136,6 +136,31 @@ EStatus CSave::SerializeValue(CCommand& command, std::uint8_t& stored_type, std:
     return STATUS_SUCCESS;
 }
 
+EStatus CSave::ValueSize(CCommand& command, std::uint32_t& size)
+{
+    const std::uint8_t data_type = command.GetDataType();
+    std::uint8_t element_size = 0;
+    std::uint8_t stored_type = StoredTypeOf(data_type, element_size);
+    if (element_size == 0) {
+        return CmdStatus::UnknownFault;
+    }
+    if (data_type == DataType::Text || data_type == DataType::ArrayText) {
+        const EStatus status = SerializeValue(command, stored_type, m_value);
+        size = static_cast<std::uint32_t>(m_value.size());
+        return status;
+    }
+    if (data_type == DataType::ArrayS64 || data_type > DataType::ArrayText) {
+        std::uint16_t first = 0;
+        std::uint16_t last = 0;
+        const EStatus status = command.GetIndexRange(first, last);
+        size = status == STATUS_SUCCESS && first <= last ? (std::uint32_t{last} - first + 1U) * element_size : 0;
+        return status;
+    }
+    // Every other value has the size of its type; it is read only when written.
+    size = element_size;
+    return STATUS_SUCCESS;
+}
+
 EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
 {
     m_records.clear();
@@ -157,41 +182,43 @@ EStatus CSave::CalculateSize(bool wide_lengths, std::uint32_t& size)
         }
         groups[group].push_back(i);
     }
-    std::uint64_t total = 4;
     const std::uint32_t length_field = wide_lengths ? 4 : 2;
     for (const std::vector<std::uint32_t>& group : groups) {
         for (const std::uint32_t i : group) {
             const std::string& name = table[i].name;
             CCommand& command = *m_list.GetCommandInstance(table[i].id, table[i].instance);
-            std::uint8_t stored_type = 0;
-            EStatus status = name.size() > MAX_NAME_LENGTH ? CmdStatus::UnknownFault : SerializeValue(command, stored_type, m_value);
-            if (status == STATUS_SUCCESS && !wide_lengths && m_value.size() > MAX_SMALL_LENGTH) {
+            std::uint32_t value_size = 0;
+            EStatus status = name.size() > MAX_NAME_LENGTH ? CmdStatus::UnknownFault : ValueSize(command, value_size);
+            if (status == STATUS_SUCCESS && !wide_lengths && value_size > MAX_SMALL_LENGTH) {
                 status = command.GetDataType() == DataType::Text ? CmdStatus::UnknownFault : CmdStatus::TooManyValues;
             }
             if (status != STATUS_SUCCESS) {
-                // A value that cannot be read ends the calculation: nothing is
-                // written and the file saved before stays.
+                // A text or index range that cannot be read ends the
+                // calculation: nothing is written and the file saved before stays.
                 return status;
             }
-            const auto record = static_cast<std::uint32_t>(name.size() + 2 + length_field + m_value.size());
-            m_records.push_back({i, record});
-            total += record;
+            m_records.push_back({i, static_cast<std::uint32_t>(name.size() + 2 + length_field + value_size)});
         }
     }
-    total += 3;
-    size = total > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<std::uint32_t>(total);
+    size = RecordsSize();
     return STATUS_SUCCESS;
 }
 
-EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileWriter& writer, bool wide_lengths)
+std::uint32_t CSave::RecordsSize() const
+{
+    // The file head, the records, then the end byte and the checksum.
+    std::uint64_t total = 4 + 3;
+    for (const SRecord& record : m_records) {
+        total += record.size;
+    }
+    return total > 0xFFFFFFFFULL ? 0xFFFFFFFFU : static_cast<std::uint32_t>(total);
+}
+
+EStatus CSave::WriteKeyword(CCommand& command, const char* name, std::uint8_t stored_type,
+                            CParameterFileWriter& writer, bool wide_lengths)
 {
     if (std::strlen(name) > MAX_NAME_LENGTH) {
         return CmdStatus::UnknownFault;
-    }
-    std::uint8_t stored_type = 0;
-    EStatus status = SerializeValue(command, stored_type, m_value);
-    if (status != STATUS_SUCCESS) {
-        return status;
     }
     // Every record of the large file carries a 32-bit length, as its reader expects.
     const std::uint8_t data_type = command.GetDataType();
@@ -202,7 +229,8 @@ EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileW
         }
         return writer.WriteData(name, stored_type, m_value.data(), static_cast<std::uint16_t>(m_value.size()));
     }
-    status = writer.WriteArrayHeader(name, stored_type, static_cast<std::uint32_t>(m_value.size()), wide_lengths);
+    EStatus status =
+        writer.WriteArrayHeader(name, stored_type, static_cast<std::uint32_t>(m_value.size()), wide_lengths);
     if (status == STATUS_SUCCESS) {
         status = writer.Reserve(writer.GetSize() + static_cast<std::uint32_t>(m_value.size()));
     }
@@ -210,6 +238,76 @@ EStatus CSave::WriteKeyword(CCommand& command, const char* name, CParameterFileW
         status = writer.AppendBytes(m_value.data(), static_cast<std::uint32_t>(m_value.size()));
     }
     return status;
+}
+
+EStatus CSave::WriteRecords(IFile& file, std::uint32_t size, bool wide_lengths, bool& left_out)
+{
+    left_out = false;
+    const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
+    CParameterFileWriter writer;
+    (void)writer.Reserve(2 * FLUSH_THRESHOLD);
+    (void)writer.WriteHeader(FILE_VERSION);
+    std::uint32_t offset = 0;
+    std::uint16_t checksum = 0;
+    for (auto record = m_records.begin(); record != m_records.end();) {
+        const IKeywordTable::SKeywordEntry& entry = table[record->entry];
+        CCommand& command = *m_list.GetCommandInstance(entry.id, entry.instance);
+        std::uint8_t stored_type = 0;
+        EStatus status = SerializeValue(command, stored_type, m_value);
+        if (status != STATUS_SUCCESS) {
+            // A value that cannot be read is reported and left out; the save
+            // goes on with the next keyword.
+            ReportStatus(status, entry.name.c_str(), nullptr, 0);
+            m_keyword_status = status;
+            record = m_records.erase(record);
+            left_out = true;
+            continue;
+        }
+        if (left_out) {
+            // The file is written again without the keywords left out; this
+            // pass only reads the rest to report every one of them.
+            ++record;
+            continue;
+        }
+        const std::uint32_t before = writer.GetSize();
+        status = WriteKeyword(command, entry.name.c_str(), stored_type, writer, wide_lengths);
+        if (status == STATUS_SUCCESS && writer.GetSize() - before != record->size) {
+            // The value changed its size since the size pass: the file would
+            // not match the size it was created with.
+            VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "NV parameter %s changed its size while saving",
+                    entry.name.c_str());
+            status = CmdStatus::UnknownFault;
+        }
+        if (status != STATUS_SUCCESS) {
+            ReportStatus(status, entry.name.c_str(), nullptr, 0);
+            file.Close(true);
+            return status;
+        }
+        ++record;
+        if (writer.GetSize() >= FLUSH_THRESHOLD) {
+            status = file.Write(offset, writer.GetData(), writer.GetSize());
+            if (status != STATUS_SUCCESS) {
+                VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
+                        static_cast<int>(status), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
+                file.Close(true);
+                return status;
+            }
+            checksum = Fletcher16(writer.GetData(), writer.GetSize(), checksum);
+            offset += writer.GetSize();
+            writer.Clear();
+        }
+    }
+    if (left_out) {
+        file.Close(true);
+        return STATUS_SUCCESS;
+    }
+    if (offset + writer.GetSize() + 3 != size) {
+        VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
+                static_cast<int>(CmdStatus::UnknownFault), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
+        file.Close(true);
+        return CmdStatus::UnknownFault;
+    }
+    return writer.WriteFileAt(file, offset, checksum);
 }
 
 EStatus CSave::Save(const char* file_name, bool wide_lengths)
@@ -225,58 +323,33 @@ EStatus CSave::Save(const char* file_name, bool wide_lengths)
                 static_cast<int>(status));
         return status;
     }
-    if (size > CParameterFileWriter::MAX_FILE_SIZE) {
-        VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "NV parameter file size %d greater than max %d",
-                static_cast<int>(size), static_cast<int>(CParameterFileWriter::MAX_FILE_SIZE));
-        return CmdStatus::AboveMaximum;
-    }
-    status = file->OpenWithSize(IFile::ModeWriteNew, size, true);
-    if (status != STATUS_SUCCESS) {
-        return status;
-    }
-    const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
-    CParameterFileWriter writer;
-    (void)writer.Reserve(2 * FLUSH_THRESHOLD);
-    (void)writer.WriteHeader(FILE_VERSION);
-    std::uint32_t offset = 0;
-    std::uint16_t checksum = 0;
-    for (const SRecord& record : m_records) {
-        const IKeywordTable::SKeywordEntry& entry = table[record.entry];
-        CCommand& command = *m_list.GetCommandInstance(entry.id, entry.instance);
-        const std::uint32_t before = writer.GetSize();
-        status = WriteKeyword(command, entry.name.c_str(), writer, wide_lengths);
-        if (status == STATUS_SUCCESS && writer.GetSize() - before != record.size) {
-            // The value changed its size since the size pass: the file would
-            // not match the size it was created with.
-            VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "NV parameter %s changed its size while saving",
-                    entry.name.c_str());
-            status = CmdStatus::UnknownFault;
+    // The file is created with the size of every record counted. A keyword
+    // whose value cannot be read when it is written is left out, which would
+    // leave the file shorter than that size and refused when read: the new
+    // file is then discarded and written again without the keywords left out.
+    bool left_out = true;
+    while (left_out) {
+        if (size > CParameterFileWriter::MAX_FILE_SIZE) {
+            VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "NV parameter file size %d greater than max %d",
+                    static_cast<int>(size), static_cast<int>(CParameterFileWriter::MAX_FILE_SIZE));
+            return CmdStatus::AboveMaximum;
         }
+        status = file->OpenWithSize(IFile::ModeWriteNew, size, true);
         if (status != STATUS_SUCCESS) {
-            ReportStatus(status, entry.name.c_str(), nullptr, 0);
-            file->Close(true);
             return status;
         }
-        if (writer.GetSize() >= FLUSH_THRESHOLD) {
-            status = file->Write(offset, writer.GetData(), writer.GetSize());
-            if (status != STATUS_SUCCESS) {
-                VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
-                        static_cast<int>(status), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
-                file->Close(true);
-                return status;
+        status = WriteRecords(*file, size, wide_lengths, left_out);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        if (left_out) {
+            file = IFileFactory::CreateVersionedFile(m_flash, file_name, VERSION_TEXT);
+            if (!file) {
+                return CmdStatus::UnknownFault;
             }
-            checksum = Fletcher16(writer.GetData(), writer.GetSize(), checksum);
-            offset += writer.GetSize();
-            writer.Clear();
+            size = RecordsSize();
         }
     }
-    if (offset + writer.GetSize() + 3 != size) {
-        VRX_LOG(SAVE_LOG_PATH, Log::Thread, Log::Error, "Failed writing parameter file: status: %d, offset=%d, size %d",
-                static_cast<int>(CmdStatus::UnknownFault), static_cast<int>(offset), static_cast<int>(writer.GetSize()));
-        file->Close(true);
-        return CmdStatus::UnknownFault;
-    }
-    status = writer.WriteFileAt(*file, offset, checksum);
     return m_keyword_status != STATUS_SUCCESS ? m_keyword_status : status;
 }
 

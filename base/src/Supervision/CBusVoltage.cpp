@@ -9,6 +9,7 @@
 #include "CDriveUserManager.h"
 #include "CGetCommandData.h"
 #include "CHwInterface.h"
+#include "CMutex.h"
 #include "CPowerBoard.h"
 #include "CPowerFactoryParams.h"
 #include "CPowerUpdateableParams.h"
@@ -239,8 +240,16 @@ std::int32_t CBusVoltage::ReadCalibrationOffset()
 
 std::uint32_t CBusVoltage::ReadCalibrationGain()
 {
+    // The register is read into the hardware interface's power-board read
+    // word, under its hardware mutex.
     std::uint32_t word = 0;
-    (void)m_hw.GetPowerBoard().ReadRegister(CALIBRATION_REGISTER, word);
+    {
+        vrx::CMutexLock lock(m_hw.GetHardwareMutex());
+        std::uint32_t& read_word = m_hw.GetPowerBoardReadWord();
+        read_word = 0;
+        (void)m_hw.GetPowerBoard().ReadRegister(CALIBRATION_REGISTER, read_word);
+        word = read_word;
+    }
     return DecodeGain(static_cast<std::uint8_t>((word >> 8) & 0xFF));
 }
 

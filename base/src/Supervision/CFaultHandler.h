@@ -162,10 +162,6 @@ public:
     // Forgets every slot.
     void ClearTables();
 
-    // Raw slot access for the axis; hold GetMutex().
-    vrx::CMutex& GetMutex() { return m_mutex; }
-    Slots& ActiveFaults() { return m_current; }
-    Slots& LatchedFaults() { return m_latched; }
     std::uint16_t GetAxisId() const { return m_axis_id; }
 
 private:

@@ -196,13 +196,15 @@ void CEtherCatController::Background()
         m_event_word |= 0x4U;
     }
 
+    // The sync timer holds the state last read, by this step or by a state
+    // change that stopped the PLL; the change is noted against that.
+    const std::uint8_t previous_pll_state = m_sync_timer.GetPllState();
     const std::uint8_t pll_state = m_sync_timer.ReloadPllState();
-    if (m_previous_pll_state == 0 && pll_state == 1) {
+    if (previous_pll_state == 0 && pll_state == 1) {
         m_pdo.m_dc_activation_shift = m_pdo.m_sync0_time > m_pdo.m_rx_irq_time
                                           ? m_pdo.m_sync0_time - m_pdo.m_rx_irq_time
                                           : m_pdo.m_rx_irq_time - m_pdo.m_sync0_time;
     }
-    m_previous_pll_state = pll_state;
 
     if (al_state != CEthercatStateMachine::OP && al_state != CEthercatStateMachine::SAFEOP) {
         m_sync_timer.Stop();

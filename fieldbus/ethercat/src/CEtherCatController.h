@@ -185,7 +185,6 @@ private:
     std::int32_t m_configured_input_shift = -1;
     std::uint8_t m_empty_tx_posted = 0;
     const std::uint8_t* m_use_pll = nullptr;
-    std::uint8_t m_previous_pll_state = 0;
     vrx::CSemaphore m_empty_tx_mailbox_signal;
     vrx::CMessageQueue m_send_ring_queue;
     SSendRing m_send_ring;

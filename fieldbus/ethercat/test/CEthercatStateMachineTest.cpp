@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "../src/CEtherCatPdo.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CFpgaGeneralPurposeFake.h"
@@ -939,6 +940,39 @@ TEST(EthercatStateMachineCases, StoppingThePllReloadsItsState)
         EXPECT_EQ(timer.GetPllState(), 3);
         EXPECT_EQ(slave.controller.GetPllMode(), 0);
     }
+}
+
+// The background step notes the PLL's change from Idle to Acquiring lock
+// against the state the sync timer holds, which the prologue of a stopping
+// state reloads too: a PLL that was acquiring, stopped to Idle on the way
+// through PREOP and acquiring again in SAFEOP records its activation shift
+// anew.
+TEST_F(EthercatStateMachineTest, ActivationShiftIsRecordedAgainAfterAStopReloadedIdle)
+{
+    constexpr std::uint8_t P = CEthercatStateMachine::PREOP;
+    constexpr std::uint8_t S = CEthercatStateMachine::SAFEOP;
+    EthercatStateMachineTest_Reach(m_slave, S);
+    CFpgaSynchTimer& timer = m_slave.controller.GetSyncTimer();
+    CFpgaGeneralPurposeFake& fpga = m_slave.hw.GetGeneralPurposeFake();
+    EtherCat::CEtherCatPdo& pdo = m_slave.controller.GetPdo();
+    timer.Configure(2, 32, 0, 0);
+    const auto acquire = [&](std::uint32_t sync0, std::uint32_t rx_irq) {
+        pdo.m_sync0_time = sync0;
+        pdo.m_rx_irq_time = rx_irq;
+        fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, 0x0100);
+        m_slave.ShowStatus(S);
+        m_slave.controller.Background();
+        return pdo.m_dc_activation_shift;
+    };
+    EXPECT_EQ(acquire(1000, 1400), 400U);
+
+    fpga.SimWrite32(CFpgaSynchTimer::REG_STATUS, 0);
+    ASSERT_EQ(EthercatStateMachineTest_Step(m_slave, P).state, P);
+    m_slave.Tick();
+    ASSERT_EQ(timer.GetPllState(), 0);
+    m_slave.EchoStatus();
+    ASSERT_EQ(EthercatStateMachineTest_Step(m_slave, S).state, S);
+    EXPECT_EQ(acquire(2300, 2000), 300U);
 }
 
 // While a SyncManager activation changed (AL Event Request bit 4), PREOP,

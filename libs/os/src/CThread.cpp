@@ -5,16 +5,6 @@
 
 namespace vrx {
 
-namespace {
-// Set by RefuseNextStart, taken by the next constructor on the same thread.
-thread_local bool t_refuse_next_start = false;
-}  // namespace
-
-void CThread::RefuseNextStart()
-{
-    t_refuse_next_start = true;
-}
-
 CThread::CThread() : m_crash_flag(std::make_unique<std::atomic<std::uint8_t>>(0)) {}
 
 CThread::CThread(const char* name, EntryFunction entry, std::int32_t priority, const void* /*reserved*/,
@@ -22,20 +12,15 @@ CThread::CThread(const char* name, EntryFunction entry, std::int32_t priority, c
     : m_crash_flag(std::make_unique<std::atomic<std::uint8_t>>(0))
 {
     VRX_ASSERT_AT(priority < PRIORITY_LIMIT, offline::kThreadSource, 63);
-    if (t_refuse_next_start) {
-        t_refuse_next_start = false;
-        m_start_failed = true;
-        return;
-    }
     offline::InstallFatalSignalReport();
+    // A refusal of the platform leaves as the standard library's system error.
     m_thread = std::thread(offline::RunThreadBody, name, entry, context, m_crash_flag.get());
 }
 
 CThread::~CThread() = default;
 
 CThread::CThread(CThread&& other) noexcept
-    : m_start_failed(other.m_start_failed),
-      m_crash_flag(std::move(other.m_crash_flag)),
+    : m_crash_flag(std::move(other.m_crash_flag)),
       m_thread(std::move(other.m_thread))
 {
 }
@@ -47,7 +32,6 @@ CThread& CThread::operator=(CThread&& other)
     }
     VRX_ASSERT_AT(!m_thread.joinable(), offline::kThreadSource, 85);
     m_thread = std::move(other.m_thread);
-    m_start_failed = other.m_start_failed;
     m_crash_flag = std::move(other.m_crash_flag);
     return *this;
 }

@@ -41,19 +41,13 @@ public:
     // True while the object holds a started thread that was not joined.
     bool Joinable() const { return m_thread.joinable(); }
 
-    // Test seam: the next thread object that the calling thread constructs
-    // starts no thread and reports a failed start, as a platform that refuses
-    // to create the thread would. Without it no start fails on the PC.
-    static void RefuseNextStart();
-
-    // True when the start failed or the thread's entry ended by an exception.
+    // True when the thread's entry ended by an exception.
     bool IsFailed() const
     {
-        return m_start_failed || (m_crash_flag != nullptr && m_crash_flag->load(std::memory_order_acquire) != 0);
+        return m_crash_flag != nullptr && m_crash_flag->load(std::memory_order_acquire) != 0;
     }
 
 private:
-    bool m_start_failed = false;
     std::unique_ptr<std::atomic<std::uint8_t>> m_crash_flag;
     std::thread m_thread;
 };

@@ -80,21 +80,6 @@ TEST(CThreadTest, NormalReturnLeavesTheThreadGood)
     EXPECT_TRUE(capture.Lines().empty());
 }
 
-TEST(CThreadTest, RefusedStartRunsNothingAndReportsAFailedStartOnce)
-{
-    std::atomic<int> runs{0};
-    vrx::CThread::RefuseNextStart();
-    vrx::CThread member;
-    member = vrx::CThread("refused", ReturnNormally, 5, nullptr, &runs);
-    EXPECT_TRUE(member.IsFailed());
-    EXPECT_FALSE(member.Joinable());
-    // The refusal is used up: the next start runs.
-    vrx::CThread next("worker", ReturnNormally, 5, nullptr, &runs);
-    next.Join();
-    EXPECT_FALSE(next.IsFailed());
-    EXPECT_EQ(runs.load(), 1);
-}
-
 TEST(CThreadTest, PriorityOf30OrMoreAssertsBeforeAnyThreadRuns)
 {
     std::atomic<int> runs{0};

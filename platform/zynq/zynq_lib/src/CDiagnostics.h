@@ -15,7 +15,6 @@
 class CCommandList;
 class CFlashDriver;
 
-class CFpgaFaults;
 
 class CDiagnostics
 {
@@ -47,9 +46,6 @@ public:
     // DRV.CLRCRASHDUMP: deletes the crash dump.
     EStatus ClearCrashDump();
     void RegisterCommands(CCommandList& list);
-    // The FPGA fault module whose records the diagnostics report (not owned).
-    void SetFpgaFaults(CFpgaFaults* faults) { m_fpga_faults = faults; }
-    CFpgaFaults* GetFpgaFaults() const { return m_fpga_faults; }
 
     // Appends a report to the process-wide queue.
     static void ReportSystemError(const char* source_file, std::int32_t line, const char* message);
@@ -106,5 +102,4 @@ private:
     std::uint32_t m_loops[LOOP_COUNT] = {};
     std::uint8_t m_service_crash_flag = 0;
     char m_service_crash_text[SERVICE_CRASH_TEXT_SIZE] = {};
-    CFpgaFaults* m_fpga_faults = nullptr;
 };

@@ -94,14 +94,10 @@ public:
     std::uint8_t GetSourceId() const { return m_source_id; }
     std::uint8_t GetConnectorId() const { return m_connector_id; }
     void SetConnectorId(std::uint8_t id) { m_connector_id = id; }
-    // The connector's name (its mode keyword is "X" + name + ".MODE") and
-    // whether the connector is in GPIO mode; the connector's number and GPIO
-    // mode until a connector description says otherwise.
-    std::string GetConnectorName() const
-    {
-        return m_connector_name.empty() ? std::to_string(m_connector_id) : m_connector_name;
-    }
-    void SetConnectorName(std::string name) { m_connector_name = std::move(name); }
+    // The connector's name, its number (its mode keyword is "X" + name +
+    // ".MODE"), and whether the connector is in GPIO mode (GPIO mode until a
+    // connector description says otherwise).
+    std::string GetConnectorName() const { return std::to_string(m_connector_id); }
     bool IsConnectorInGpioMode() const { return m_connector_gpio_mode; }
     void SetConnectorGpioMode(bool gpio) { m_connector_gpio_mode = gpio; }
     std::uint32_t GetImage() const { return m_image; }
@@ -148,7 +144,6 @@ private:
     std::vector<std::uint8_t> m_sources;
     std::vector<std::uint8_t> m_sources_with_direct;
     CNotifier<CId, 1> m_source_notifier;
-    std::string m_connector_name;
     bool m_connector_gpio_mode = true;
     std::uint8_t m_connector_id;
 };

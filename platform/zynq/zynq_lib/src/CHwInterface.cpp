@@ -126,7 +126,7 @@ CHwInterface::CHwInterface()
 
     m_flash_driver = CFlashDriverFactory::CreateFlashDriver(m_qspi_flash);
     if (m_flash_driver) {
-        m_data_storage = std::make_unique<FlashDataStorage>(*m_flash_driver);
+        m_data_storage = std::make_unique<FlashDataStorage>();
     }
 
     m_uart_pass_through = std::make_unique<CUartPassThrough>();
@@ -800,21 +800,6 @@ EStatus CHwInterface::StoreCanFrame(std::uint16_t identifier, std::uint8_t lengt
     m_last_can_frame = frame;
     m_can_frames[identifier] = frame;
     return STATUS_SUCCESS;
-}
-
-void CHwInterface::ReadStoredMultiturn(std::uint16_t feedback_id, std::uint32_t& multiturn,
-                                       std::uint8_t& singleturn) const
-{
-    const bool known = feedback_id >= 1 && feedback_id <= m_stored_multiturns.size();
-    multiturn = known ? m_stored_multiturns[feedback_id - 1U].multiturn : 0;
-    singleturn = known ? m_stored_multiturns[feedback_id - 1U].singleturn : 0;
-}
-
-void CHwInterface::WriteStoredMultiturn(std::uint16_t feedback_id, std::uint32_t multiturn, std::uint8_t singleturn)
-{
-    if (feedback_id >= 1 && feedback_id <= m_stored_multiturns.size()) {
-        m_stored_multiturns[feedback_id - 1U] = SStoredMultiturn{multiturn, singleturn};
-    }
 }
 
 bool CHwInterface::IsHomingOffsetValid(std::uint16_t axis_id) const

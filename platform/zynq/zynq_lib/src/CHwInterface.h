@@ -310,6 +310,9 @@ public:
     CDmaDriver& GetDmaDriver() { return m_dma_driver; }
     CFpgaCurrentLoop& GetCurrentLoop(std::uint16_t index) { return *m_current_loops.at(index); }
     vrx::CMutex& GetHardwareMutex() { return m_hardware_mutex; }
+    // The word the bus-voltage supervision reads power-board register 0x1014
+    // into, under the hardware mutex.
+    std::uint32_t& GetPowerBoardReadWord() { return m_power_board_read_word; }
 
     CFpgaFaults* GetFpgaFaults() { return m_fpga_faults; }
     void SetFpgaFaults(CFpgaFaults* faults) { m_fpga_faults = faults; }
@@ -358,13 +361,8 @@ public:
     std::int64_t ReadHomingOffset(std::uint16_t axis_id) const;
     void WriteHomingOffset(std::uint16_t axis_id, std::int64_t offset);
     void ClearHomingOffset(std::uint16_t axis_id);
-    // The multi-turn word and single-turn byte a feedback channel (1 to 5)
-    // stores in the drive's FRAM for its multi-turn restore, kept in memory
-    // here; 0 for a channel outside 1 to 5, whose writes are ignored.
     // The description bits of the simulated hardware (the ideal feedback reads them).
     const std::uint32_t& GetSimulatedHardwareBits() const { return m_simulated_hardware_bits; }
-    void ReadStoredMultiturn(std::uint16_t feedback_id, std::uint32_t& multiturn, std::uint8_t& singleturn) const;
-    void WriteStoredMultiturn(std::uint16_t feedback_id, std::uint32_t multiturn, std::uint8_t singleturn);
     // True when the control board describes analog inputs or outputs (the
     // axes then offer the Analog command source).
     bool HasAnalogIo() const;
@@ -495,11 +493,5 @@ private:
         std::int64_t offset = 0;
     };
     std::array<SHomingOffset, POWER_STAGE_COUNT> m_homing_offsets{};
-    struct SStoredMultiturn
-    {
-        std::uint32_t multiturn = 0;
-        std::uint8_t singleturn = 0;
-    };
-    std::array<SStoredMultiturn, 5> m_stored_multiturns{};  // channels 1 to 5
     std::array<double, POWER_STAGE_COUNT> m_current_scales{};
 };

@@ -1,10 +1,5 @@
 #include "FlashDataStorage.h"
 
-FlashDataStorage::FlashDataStorage(CFlashDriver& flash) : m_flash(flash)
-{
-    static_cast<void>(m_flash);  // kept for the flash-backed store; unused while the store lives in memory
-}
-
 EStatus FlashDataStorage::SetRunTime(std::uint32_t seconds)
 {
     m_run_time = seconds;
@@ -55,4 +50,9 @@ void FlashDataStorage::SetWord(std::uint32_t word)
 bool FlashDataStorage::IsValid(std::uint8_t slot) const
 {
     return IsSlot(slot) && m_valid[slot - 1] != 0;
+}
+
+CExpected<FlashDataStorage::SStoredMultiturn> FlashDataStorage::ReadStoredMultiturn(std::uint16_t /*feedback_id*/) const
+{
+    return CExpected<SStoredMultiturn>::Failure(STATUS_VALUE_INVALID);
 }

@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
+#include "CExpected.h"
 #include "DataStorage.h"
-
-class CFlashDriver;
 
 class FlashDataStorage : public DataStorage
 {
 public:
-    explicit FlashDataStorage(CFlashDriver& flash);
+    FlashDataStorage() = default;
 
     EStatus SetRunTime(std::uint32_t seconds) override;
     EStatus Init(std::uint8_t axis_count, std::uint8_t feedback_count) override;
@@ -24,6 +23,17 @@ public:
     std::uint32_t GetRunTime() override { return m_run_time; }
     std::uint16_t GetWord() override { return static_cast<std::uint16_t>(m_word); }
     void SetWord(std::uint32_t word) override;
+
+    // The multi-turn word and single-turn byte a feedback channel stores for
+    // its multi-turn restore. This store keeps none: a read answers no value
+    // and a write is ignored.
+    struct SStoredMultiturn
+    {
+        std::uint32_t multiturn = 0;
+        std::uint8_t singleturn = 0;
+    };
+    CExpected<SStoredMultiturn> ReadStoredMultiturn(std::uint16_t feedback_id) const;
+    void WriteStoredMultiturn(std::uint16_t /*feedback_id*/, std::uint32_t /*multiturn*/, std::uint8_t /*singleturn*/) {}
 
     // Valid flag of slot 1 to 8 (false for other numbers).
     bool IsValid(std::uint8_t slot) const;
@@ -41,5 +51,4 @@ private:
     std::uint32_t m_word = 0;
     std::uint64_t m_values[SLOT_COUNT] = {};
     std::uint8_t m_valid[SLOT_COUNT] = {};
-    CFlashDriver& m_flash;
 };

@@ -177,25 +177,6 @@ TEST(C500msThreadTest, HighPriorityThreadKicksItsWatchdogEachCycleWhetherEntered
     }
 }
 
-TEST(C500msThreadTest, FailedStartIsLoggedAndAnswers1)
-{
-    const std::function<std::unique_ptr<C500msThread>()> variants[] = {
-        [] { return std::make_unique<C500msThreadLowPrio>(); },
-        [] { return std::make_unique<C500msThreadHighPrio>(); },
-    };
-    for (const auto& make : variants) {
-        std::unique_ptr<C500msThread> thread = make();
-        SCOPED_TRACE(thread->Name());
-        ScopedLogCapture log;
-        CWatchdogMonitors monitors;
-        vrx::CThread::RefuseNextStart();
-        EXPECT_EQ(thread->Start(monitors), 1);
-        EXPECT_EQ(log.Lines(), std::vector<std::string>{std::string("base/src/C500msThread:31: Error Failed to start ") +
-                                                        thread->Name()});
-        EXPECT_EQ(monitors.GetCount(), 0);  // a failed thread enters no watchdog
-    }
-}
-
 TEST(C500msThreadTest, DestroyingAStartedThreadEndsIt)
 {
     // Right after the start (the thread may not have reached its first

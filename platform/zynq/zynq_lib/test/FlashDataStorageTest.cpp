@@ -1,14 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "CFlashDriver3ByteCommands.h"
-#include "CQSpiFake.h"
 #include "FlashDataStorage.h"
 
 TEST(FlashDataStorageTest, SlotsRunTimeAndWord)
 {
-    CQSpiFake flash;
-    CFlashDriver3ByteCommands driver(flash, 0x1000000);
-    FlashDataStorage store(driver);
+    FlashDataStorage store;
     DataStorage& storage = store;
 
     auto empty = storage.ReadValue(3);
@@ -39,4 +35,16 @@ TEST(FlashDataStorageTest, SlotsRunTimeAndWord)
     EXPECT_EQ(storage.Init(2, 3), 0);
     EXPECT_EQ(store.GetAxisCount(), 2);
     EXPECT_EQ(store.GetFeedbackCount(), 3);
+}
+
+// The stored multi-turn values of a feedback channel are not kept: every read
+// answers no value, whatever was written before.
+TEST(FlashDataStorageTest, StoredMultiturnReadsNoValue)
+{
+    FlashDataStorage store;
+    for (std::uint16_t channel = 1; channel <= 5; ++channel) {
+        store.WriteStoredMultiturn(channel, 0x10005, 0x3A);
+        EXPECT_FALSE(store.ReadStoredMultiturn(channel).HasValue()) << channel;
+    }
+    EXPECT_FALSE(store.IsDirty());
 }
