@@ -3,10 +3,15 @@
 #include <fstream>
 #include <sstream>
 
-std::string ReadProjectFile(const std::string& relative_path)
+std::string ProjectFilePath(const std::string& relative_path)
 {
     // The fixtures' own folder is built in; the project's top is its parent.
-    std::ifstream in(std::string(VRX_TESTSUPPORT_SOURCE_DIR) + "/../" + relative_path, std::ios::binary);
+    return std::string(VRX_TESTSUPPORT_SOURCE_DIR) + "/../" + relative_path;
+}
+
+std::string ReadProjectFile(const std::string& relative_path)
+{
+    std::ifstream in(ProjectFilePath(relative_path), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

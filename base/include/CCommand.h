@@ -280,7 +280,6 @@ private:
     std::int32_t m_nv_order = 2;
     std::string m_enum_text;
     const EnumDescription* m_enum_descriptions = nullptr;
-    std::uint8_t m_reserved = 0;
     std::uint16_t m_scaled_instance = 1;
     std::uint8_t m_not_present = 0;
     std::uint8_t m_scaled_types[2] = {0, 0};

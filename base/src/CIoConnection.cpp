@@ -96,7 +96,8 @@ CConfigConflictReasons CIoConnection::GetConfigConflictReasons(const SourceSelec
     }
     if (!selection.channel->OwnsWholeRegister()) {
         reasons.push_back(
-            {"X" + std::to_string(selection.channel->GetConnectorId()) + ".MODE", REASON_NOT_GPIO, -1});
+            {std::string("X").append(std::to_string(selection.channel->GetConnectorId())).append(".MODE"),
+             REASON_NOT_GPIO, -1});
     }
     return reasons;
 }

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <functional>
 // GCC 12 warns falsely about std::function state inside <regex>'s compiler
-// (a known library false positive).
+// (a known library false positive); other compilers need no help.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <string>
 
 #include "CCharBuf.h"

@@ -66,7 +66,6 @@ private:
     CRecorder& m_recorder;
     vrx::CThread m_thread;
     vrx::CSemaphore m_wake;
-    std::int32_t m_socket_handles[2] = {-1, -1};
     std::uint8_t m_retrieve_mode = MODE_NORMAL;
     std::uint32_t m_thread_time = 0;
     std::uint32_t m_thread_time_max = 0;
@@ -78,6 +77,5 @@ private:
     std::uint8_t m_tcp = 0;
     std::array<char, URL_CAPACITY + 1> m_url{};
     std::uint32_t m_period = 1;
-    std::array<std::uint8_t, PACKET_SIZE> m_packet{};
     std::uint32_t m_max_packet_size = PACKET_SIZE;
 };

@@ -9,8 +9,7 @@ std::string SemaphoreName(const char* member)
 
 CSSHServer::CSSHServer(vrx::CMessageQueue& service_queue, CSingleConnectionEnforcer& enforcer,
                        UserMgmt::CDriveUserManager& user_manager)
-    : m_service_queue(service_queue),
-      m_wake_worker(SemaphoreName("m_wake_worker").c_str(), 1),
+    : m_wake_worker(SemaphoreName("m_wake_worker").c_str(), 1),
       m_command_complete(SemaphoreName("m_command_complete").c_str(), 1),
       m_enforcer(enforcer),
       m_service_client(service_queue, m_cancelled),

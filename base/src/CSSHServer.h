@@ -47,7 +47,6 @@ public:
 private:
     vrx::CThread m_server_thread;
     vrx::CThread m_worker_thread;
-    vrx::CMessageQueue& m_service_queue;
     vrx::CSemaphore m_wake_worker;
     vrx::CSemaphore m_command_complete;
     CSingleConnectionEnforcer& m_enforcer;

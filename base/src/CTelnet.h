@@ -36,7 +36,7 @@ namespace vrx_sockets {
 class CSocket;
 }
 
-class CTelnet : private IServiceNotice
+class CTelnet final : private IServiceNotice
 {
 public:
     static constexpr std::uint16_t DEFAULT_PORT = 23;

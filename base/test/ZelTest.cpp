@@ -15,10 +15,8 @@
 #include <vector>
 
 #include "CInfoCommand.h"
-#include "CMessageQueue.h"
 #include "CSocketWin.h"
 #include "ScopedLogCapture.h"
-#include "ServiceQueue.h"
 #include "ServiceTestSupport.h"
 
 namespace {
@@ -103,8 +101,7 @@ protected:
     }
 
     ScopedLogCapture m_log;
-    vrx::CMessageQueue m_queue{ServiceQueue::ENTRY_SIZE, ServiceQueue::DEPTH};
-    Zel m_zel{vrx_sockets::CSocketWin::Instance(), m_queue};
+    Zel m_zel{vrx_sockets::CSocketWin::Instance()};
     LoopbackUdp m_sender;
     LoopbackUdp m_receiver;
     std::string m_text;

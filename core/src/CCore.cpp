@@ -161,7 +161,7 @@ vrx_sockets::CSocket& CCore::GetSocketProvider() { return vrx_sockets::CSocketWi
 CCore::CCore()
     : m_pooled_memory_resource(0),
       m_memory_file_system(m_pooled_memory_resource),
-      m_zel(GetSocketProvider(), m_service_queue),
+      m_zel(GetSocketProvider()),
       m_service_queue(ServiceQueue::ENTRY_SIZE, SERVICE_QUEUE_DEPTH),
       m_thread_watchdog(SECOND_WATCHDOG_RELOAD, 0, SECOND_WATCHDOG_ID, 0),
       m_service_thread(m_service_queue, *this)
@@ -566,9 +566,7 @@ void CCore::BuildSystemObjects()
     m_modbus->GetMemoryMap().SetAxisCount(m_hw_interface.GetSystemInfo().GetAxisCount());
     m_modbus->GetMemoryMap().SetDigitalInputCount(static_cast<std::uint8_t>(m_digital_io_manager->GetInputs().size()));
     ResetModbusMap();
-    // The display does not exist yet: the drive builds it afterwards.
-    m_powerdown = std::make_unique<CPowerdown>(m_hw_interface, *m_tcp_ip, m_logger, m_uart_log_reader.get(),
-                                               m_fault_writer.get(), m_display.get());
+    m_powerdown = std::make_unique<CPowerdown>();
 
     if (!m_logger.IsBusy()) {
         if (m_flash_log_reader) {

@@ -140,14 +140,14 @@ void CCore::RegisterCoreCommands()
         std::make_shared<CSetCmdDataDirect<std::uint8_t>>(&m_l2_cache_metric),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 1)));
 
-    constexpr std::uint8_t L1_DEFAULTS[L1_CACHE_METRIC_COUNT] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
+    static constexpr std::uint8_t L1_DEFAULTS[L1_CACHE_METRIC_COUNT] = {0x01, 0x03, 0x50, 0x51, 0x60, 0x61};
     auto* l1_cache_metric = MakeCommand<CReadWriteArrayCommand<std::uint8_t>>(
         CCommandList::AUTOMATIC_ID, "PERF.L1CACHEMETRIC", 1, std::uint8_t{0}, 0, L1_CACHE_METRIC_COUNT - 1,
         ATT_ENUM | ATT_NOLIST, ATT_HIGH_MAINTAINER, 1,
         std::make_shared<CGetCmdArrayDataReturnType<Core, std::uint8_t>>(
             this, [](Core* core, std::uint16_t index) { return core->m_l1_cache_metric_events[index]; }),
         std::make_shared<CSetCmdArrayDataDirect<std::uint8_t>>(m_l1_cache_metric_events),
-        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255), [L1_DEFAULTS](std::uint16_t index) {
+        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 255), [](std::uint16_t index) {
             return index < L1_CACHE_METRIC_COUNT ? L1_DEFAULTS[index] : std::uint8_t{0};
         });
     l1_cache_metric->SetEnumDescriptions(&DriveCoreDescriptions::L1_CACHE_METRIC_OPTIONS);

@@ -54,8 +54,6 @@ constexpr const char* AXIS_COMMANDS_UNITS_MS = " [ms]";
 constexpr const char* AXIS_COMMANDS_UNITS_DEGREES = " [deg]";
 constexpr const char* AXIS_COMMANDS_UNITS_CURRENT = " [A]";
 
-constexpr std::uint16_t REQUESTER_AXIS_MANAGER = 256;
-
 constexpr std::uint32_t COGGING_FIELDBUS_BIT = 2;
 
 constexpr std::uint32_t ANGLE_USER_TURN = 360000;

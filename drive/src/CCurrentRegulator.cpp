@@ -92,8 +92,8 @@ CCurrentRegulator::CCurrentRegulator(CHwInterface& hw, std::uint16_t axis_id, CC
     m_sensorless_observer = std::make_unique<CSensorlessObserver>(axis_id, *m_first_loop);
     m_current_loop_state = std::make_shared<CurrentLoopState>();
     m_current_loop_state->loop = m_first_loop;
-    m_pwm_frequency_control = std::make_unique<CPwmFrequencyControl>(axis_id, m_first_loop);
-    m_motor_phase_loss = std::make_unique<CMotorPhaseLoss>(axis_id, m_first_loop, &hw);
+    m_pwm_frequency_control = std::make_unique<CPwmFrequencyControl>(axis_id);
+    m_motor_phase_loss = std::make_unique<CMotorPhaseLoss>(axis_id);
     // The table holds 255 (factor 1) in every entry until MOTOR.LISAT is applied.
     ResetCommandBlock();
     m_kp_lookup.fill(GAIN_TABLE_UNITY);

@@ -46,12 +46,8 @@ private:
     CDriveFoldback m_drive;
     CMotorFoldback m_motor;
     std::uint16_t m_axis_id;
-    std::uint32_t m_reserved_1 = 0;
-    std::uint32_t m_reserved_2 = 0;
     std::int32_t m_fold_current = CHwInterface::CURRENT_COMMAND_FULL_SCALE;
     std::int32_t m_warning_threshold = 0;
     std::int32_t m_user_fault_threshold = 0;
     std::int32_t m_fault_threshold = 0;
-    std::int32_t m_reserved_3 = 0;
-    std::int32_t m_reserved_4 = 0;
 };

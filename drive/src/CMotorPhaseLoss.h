@@ -8,14 +8,12 @@
 
 #include "CExponentialFilter.h"
 
-class CFpgaCurrentLoop;
-class CHwInterface;
 class CMotorParameters;
 
 class CMotorPhaseLoss
 {
 public:
-    CMotorPhaseLoss(std::uint16_t axis_id, CFpgaCurrentLoop* loop, CHwInterface* hw);
+    explicit CMotorPhaseLoss(std::uint16_t axis_id);
 
     // Attached by the axis; only the first attachment counts.
     void AttachMotorParameters(CMotorParameters* parameters)
@@ -28,17 +26,11 @@ public:
     std::int32_t GetMillisecondCount() const { return ms_cnt; }
 
 private:
-    std::uint16_t m_axis_id;
-    CFpgaCurrentLoop* m_loop;
-    CHwInterface* m_hw;
     CMotorParameters* m_motor_parameters = nullptr;
     CExponentialFilter m_vqd_filter;
     CExponentialFilter m_velocity_filter;
     CExponentialFilter m_vbus_filter;
-    std::uint8_t m_reserved_1 = 0;
     std::int32_t ms_cnt = 0;
-    std::int32_t m_reserved_2 = 4;
-    std::int32_t m_reserved_3 = 0;
     std::int32_t vq = 0;
     std::int32_t vd = 0;
     std::int32_t vqd_sq = 0;

@@ -848,7 +848,7 @@ bool CPositionFeedback::HasEncoderTemperature() const
 
 std::string CPositionFeedback::GetConnectorModeKeyword() const
 {
-    return "X" + std::to_string(m_connector) + ".MODE";
+    return std::string("X").append(std::to_string(m_connector)).append(".MODE");
 }
 
 void CPositionFeedback::AttachReset(FeedbackResetNotifier::SRegistration* registration)

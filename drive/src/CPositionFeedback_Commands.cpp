@@ -52,7 +52,6 @@ constexpr std::uint8_t MEMDUMP_TIMEOUT_SECONDS = 10;
 constexpr std::uint16_t FAULT_LIST_LAST = 4;
 constexpr std::uint8_t FIELDBUS_KIND_FIRST_DIRECTION = 4;
 constexpr std::uint8_t FIELDBUS_KIND_LAST_DIRECTION = 5;
-constexpr EStatus STATUS_NO_ADAPTER = CmdStatus::InvalidData;
 constexpr std::uint32_t SINE_GAIN_USER_ONE = 100000;
 constexpr double SINE_GAIN_MAXIMUM = 1.5;
 
@@ -933,7 +932,7 @@ void CPositionFeedback::RegisterDslAndAccessCommands(CCommandList& list)
 
     // ---- HIPERFACE DSL status ----
     const auto dsl_selected = [up] { return up->GetFeedbackType() == FEEDBACK_HIPERFACE_DSL; };
-    const auto dsl_register = [self](unsigned shift, std::uint32_t mask) {
+    const auto dsl_register = [](unsigned shift, std::uint32_t mask) {
         return [shift, mask](CPositionFeedback* c) -> CExpected<std::uint32_t> {
             std::uint32_t value = 0;
             const EStatus status = c->ReadOwnRegister(REG_DSL_STATUS, value);

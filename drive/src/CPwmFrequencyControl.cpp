@@ -14,8 +14,8 @@ constexpr std::uint8_t LIMITING_BASE_TEMPERATURE = 60;
 constexpr std::uint8_t LIMITING_HYSTERESIS = 5;
 } // namespace
 
-CPwmFrequencyControl::CPwmFrequencyControl(std::uint16_t axis_id, CFpgaCurrentLoop* loop)
-    : m_axis_id(axis_id), m_loop(loop)
+CPwmFrequencyControl::CPwmFrequencyControl(std::uint16_t axis_id)
+    : m_axis_id(axis_id)
 {
     m_temperature_filter.Setup(84);
     const auto n = static_cast<std::uint8_t>(axis_id);

@@ -10,7 +10,6 @@
 #include "CMovingAverage.h"
 
 class CCommandList;
-class CFpgaCurrentLoop;
 
 class CPwmFrequencyControl
 {
@@ -21,7 +20,7 @@ public:
         std::uint8_t off;
     };
 
-    CPwmFrequencyControl(std::uint16_t axis_id, CFpgaCurrentLoop* loop);
+    explicit CPwmFrequencyControl(std::uint16_t axis_id);
     virtual ~CPwmFrequencyControl() = default;
     CPwmFrequencyControl(const CPwmFrequencyControl&) = delete;
     CPwmFrequencyControl& operator=(const CPwmFrequencyControl&) = delete;
@@ -43,17 +42,10 @@ public:
 
 private:
     std::uint16_t m_axis_id;
-    std::uint16_t m_reserved_1 = 0;
-    CFpgaCurrentLoop* m_loop;
     CExponentialFilter m_temperature_filter;
-    std::uint8_t m_reserved_2 = 0;
-    std::uint16_t m_reserved_3 = 4864;
     std::int16_t m_electrical_position = 0;
-    std::uint8_t m_reserved_4 = 1;
-    std::uint16_t m_reserved_5 = 0;
     std::uint8_t pwm_limiting_on_temperature = 0;
     std::uint8_t pwm_limiting_off_temperature = 0;
-    std::uint8_t m_reserved_6 = 0;
     CMovingAverage m_temperature_average{32};
     std::uint8_t m_quiet_mode = 1;
 };

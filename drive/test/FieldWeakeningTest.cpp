@@ -63,7 +63,7 @@ TEST(PwmFrequencyControlTest, LimitingTemperatures)
     for (const Case& c : {Case{25, 60, 55}, Case{-10, 60, 55}, Case{59, 60, 55}, Case{60, 60, 55}, Case{80, 75, 70},
                           Case{81, 75, 70}, Case{100, 90, 85}}) {
         SCOPED_TRACE(c.reading);
-        CPwmFrequencyControl control(1, nullptr);
+        CPwmFrequencyControl control(1);
         control.SetLimitingTemperatures(c.reading);
         EXPECT_EQ(control.GetLimitingOnTemperature(), c.on);
         EXPECT_EQ(control.GetLimitingOffTemperature(), c.off);

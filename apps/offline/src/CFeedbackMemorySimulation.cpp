@@ -247,8 +247,8 @@ CFeedbackMemorySimulation::MotorImage CFeedbackMemorySimulation::BuildMotorImage
     using F = CMotorDataFile;
     const F::Layout& layout = F::SFD_LAYOUT;
     MotorImage bytes{};
-    const auto put8 = [&bytes, &layout](F::EField field, std::uint8_t value) { bytes[layout[field]] = value; };
-    const auto put16 = [&bytes, &layout](F::EField field, std::uint16_t value) {
+    const auto put8 = [&bytes](F::EField field, std::uint8_t value) { bytes[layout[field]] = value; };
+    const auto put16 = [&bytes](F::EField field, std::uint16_t value) {
         bytes[layout[field]] = static_cast<std::uint8_t>(value & 0xFFu);
         bytes[layout[field] + 1u] = static_cast<std::uint8_t>(value >> 8);
     };

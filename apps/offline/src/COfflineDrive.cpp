@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "CDriveCore.h"
 #include "CFpga_offline.h"
@@ -13,9 +14,11 @@
 #include "CModuleMasterFlash.h"
 #include "CPowerBoard.h"
 #include "CLogPublisherThreadOffline.h"
+#include "CManager.h"
 #include "CModelNumber.h"
 #include "CPositionFeedback.h"
 #include "CFeedbackManager.h"
+#include "Feedback/CHiperfaceDSLFeedback.h"
 #include "COffline.h"
 #include "CTcpIp.h"
 #include "CTessaformModelLoader.h"
@@ -49,6 +52,21 @@ constexpr const char* kSmmRevision = "R4.0";
 // The identity of the simulated pass-through-plus module.
 constexpr const char* kPtPlusPartNumber = "V700-0200-r0A";
 constexpr const char* kPtPlusRevision = "R0.0";
+
+// The number settings of the environment convert before anything starts: a
+// text that is no 32-bit number ends the program with the setting's name
+// (never its value, a password among them), as a model that does not decode
+// does.
+void OfflineDriveCheckNumberSettings()
+{
+    for (const char* name : {NvParameters::CManager::CLEAR_WORD_SETTING, CHiperfaceDSLFeedback::LEVEL3_PASSWORD_SETTING,
+                             CHiperfaceDSLFeedback::LEVEL4_PASSWORD_SETTING}) {
+        if (!NumberSetting(name, 0).has_value()) {
+            throw std::runtime_error(std::string("Setting ") + name +
+                                     " is not a 32-bit number (decimal, or hexadecimal with 0x).");
+        }
+    }
+}
 
 // The control board's "SerialNumber" becomes the offline serial: a String
 // record of 31 bytes, the text cut to 31 characters and padded with NULs.
@@ -123,6 +141,7 @@ void COffline::Start(std::ostream& out)
     if (IsStarted()) {
         return;
     }
+    OfflineDriveCheckNumberSettings();
     m_failed_start_log.clear();
     VRX_LOG(COffline::LOG_PATH, Log::Thread, Log::Info, "Offline: start");
     m_drive_core = std::make_unique<CDriveCore>();

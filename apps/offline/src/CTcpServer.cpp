@@ -51,6 +51,12 @@ void CTcpServer::open()
     if (::listen(m_socket, BACKLOG) != 0) {
         ThrowSocketError("CTcpServer::listen");
     }
+    // Port 0 lets the kernel pick one: the port is the one actually bound.
+    socklen_t length = sizeof(addr);
+    if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+        ThrowSocketError("CTcpServer::getsockname");
+    }
+    m_port = ntohs(addr.sin_port);
 }
 
 void CTcpServer::accept(CTcpClient& client)

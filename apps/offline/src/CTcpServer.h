@@ -21,6 +21,8 @@ public:
     void accept(CTcpClient& client);
     void closesocket();
     bool IsOpen() const { return m_socket >= 0; }
+    // The port the socket is bound to (the one the kernel picked for port 0).
+    std::uint16_t GetPort() const { return m_port; }
 
 private:
     void open();

@@ -80,9 +80,10 @@ void RunOfflineFrontEnd(int argc, const char* const* argv)
     std::cout << "VRX7T offline\n";
     std::cout.flush();
     // Announced once the listener is bound and listening: a client that
-    // connects as soon as it reads the line is never refused.
+    // connects as soon as it reads the line is never refused. The port shown
+    // is the bound one, also for -p0, where the kernel picks it.
     CTcpServer server(kLoopbackAddress, *port);
-    std::cout << "Listening on port " << *port << "\n";
+    std::cout << "Listening on port " << server.GetPort() << "\n";
     std::cout.flush();
     CTcpClient client;
     server.accept(client);
@@ -112,16 +113,16 @@ int RunOfflineMain(int argc, const char* const* argv, std::ostream& err)
         RunOfflineFrontEnd(argc, argv);
         return 0;
     } catch (const offline::CTcpException& e) {
-        err << "Error: " << e.what();
+        err << "Error: " << e.what() << "\n";
         return e.GetError() == kAddressInUse ? 2 : 1;
     } catch (const AssertException& e) {
-        err << "Error: " << e.what() << " " << e.GetSourceFile() << " " << e.GetLine();
+        err << "Error: " << e.what() << " " << e.GetSourceFile() << " " << e.GetLine() << "\n";
         return 1;
     } catch (const std::exception& e) {
-        err << "Error: " << e.what();
+        err << "Error: " << e.what() << "\n";
         return 1;
     } catch (...) {
-        err << "Error: Unknown exception";
+        err << "Error: Unknown exception\n";
         return 1;
     }
 }

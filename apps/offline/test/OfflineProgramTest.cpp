@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,7 +61,7 @@ TEST_P(CommandLineErrorTest, RefusedWithExitCodeOneAndNothingOnStandardOutput)
 {
     OfflineProcess program(GetParam().args);
     EXPECT_EQ(program.Wait(), 1);
-    EXPECT_EQ(program.ReadAllError(), "Error: " + GetParam().error);
+    EXPECT_EQ(program.ReadAllError(), "Error: " + GetParam().error + "\n");
     EXPECT_EQ(program.ReadAllOutput(), "");
 }
 
@@ -192,6 +193,24 @@ TEST(OfflineProgramTest, TcpChannelServesOneClient)
     EXPECT_EQ(program.Wait(), 0);
 }
 
+// -p0 lets the kernel pick the port; the listening line names the one bound,
+// and the client reaches the protocol there.
+TEST(OfflineProgramTest, PortZeroListensOnThePortItNames)
+{
+    OfflineProcess program({"-p0"});
+    EXPECT_EQ(program.ReadUntil("\n"), "VRX7T offline\n");
+    const std::string listening = program.ReadUntil("\n");
+    const std::string prefix = "Listening on port ";
+    ASSERT_EQ(listening.rfind(prefix, 0), 0u) << listening;
+    const int port = std::stoi(listening.substr(prefix.size()));
+    ASSERT_GT(port, 0) << listening;
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(static_cast<std::uint16_t>(port)));
+    EXPECT_EQ(client.ReadUntil("==>", std::chrono::seconds(10)), "==>");
+    client.Close();
+    EXPECT_EQ(program.Wait(), 0);
+}
+
 // A careless client of the control channel: one packet of several lines, a
 // byte 0xFF and a line of a megabyte; it starts the drive and goes away in the
 // middle of a reply. Every line is answered in order, and the close stops the
@@ -228,9 +247,29 @@ TEST(OfflineProgramTest, PortInUseEndsWithExitCodeTwo)
     ASSERT_TRUE(taken.IsListening());
     OfflineProcess program({"-p" + taken.Port()});
     EXPECT_EQ(program.Wait(), 2);
-    EXPECT_EQ(program.ReadAllError(), "Error: CTcpServer::bind 10048");
+    EXPECT_EQ(program.ReadAllError(), "Error: CTcpServer::bind 10048\n");
 }
 
+
+// A number setting that is no 32-bit number ends the program at "start",
+// before the drive is built, with the setting's name and never its value.
+TEST(OfflineProgramTest, NumberSettingThatDoesNotConvertEndsTheStart)
+{
+    struct Case { const char* name; const char* value; };
+    for (const Case& c : {Case{"VRX_NVCLEAR_WORD", "abc"}, Case{"VRX_DSL_LEVEL3_PASSWORD", "-1"},
+                          Case{"VRX_DSL_LEVEL4_PASSWORD", "4294967296"}}) {
+        SCOPED_TRACE(c.name);
+        setenv(c.name, c.value, 1);
+        OfflineProcess program;
+        unsetenv(c.name);
+        program.ReadUntil("==>");
+        program.Write("start\n");
+        EXPECT_EQ(program.Wait(), 1);
+        EXPECT_EQ(program.ReadAllError(), std::string("Error: Setting ") + c.name +
+                                              " is not a 32-bit number (decimal, or hexadecimal with 0x).\n");
+        EXPECT_EQ(program.ReadAllOutput(), "");
+    }
+}
 
 // A started drive answers keywords over telnet on the configured port.
 TEST(OfflineDriveTest, StartServeStopExit)

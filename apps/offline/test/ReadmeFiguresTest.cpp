@@ -1,19 +1,28 @@
-// The README's figures about the offline control protocol, checked against
-// the protocol itself: the number of commands "help" lists, the number of
-// model strings "models" lists, and the commands that serve only models the
-// program does not offer, each with the error it answers.
+// The README's figures, checked against the program: the number of commands
+// "help" lists, the number of model strings "models" lists, the commands that
+// serve only models the program does not offer, each with the error it
+// answers, and, on the started program, the default firmware image name and
+// the saturation current of each drive class at memory version 0.2.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "COffline.h"
 #include "OfflineCommands.h"
+#include "OfflineProcess.h"
 #include "ProjectFiles.h"
+#include "ScopedSdRoot.h"
+#include "TelnetClient.h"
 
 namespace {
 
@@ -114,6 +123,95 @@ TEST_F(ReadmeFiguresTest, TheCommandsOfModelsNotOfferedAnswerTheirError)
         }
     }
     EXPECT_EQ(listed, Figure(paragraph[1].str()));
+}
+
+// The program of the README's short session, started with `settings` (offline
+// commands given before "start"), and a telnet client logged in as admin.
+class ReadmeProgram
+{
+public:
+    explicit ReadmeProgram(const std::vector<std::string>& settings)
+    {
+        m_program.ReadUntil("==>");
+        const std::uint16_t port = TelnetClient::FindFreePort();
+        for (const std::string& setting : settings) {
+            EXPECT_EQ(m_program.Command(setting), "") << setting;
+        }
+        EXPECT_EQ(m_program.Command("port=" + std::to_string(port)), "");
+        EXPECT_EQ(m_program.Command("start"), "");
+        EXPECT_TRUE(m_client.Connect(port));
+        EXPECT_EQ(Ask("DRV.LOGIN admin 0-0000-00000"), "");
+    }
+    ~ReadmeProgram()
+    {
+        m_client.Close();
+        EXPECT_EQ(m_program.Command("exit"), "bye\n");
+        EXPECT_EQ(m_program.Wait(), 0);
+    }
+    ReadmeProgram(const ReadmeProgram&) = delete;
+    ReadmeProgram& operator=(const ReadmeProgram&) = delete;
+
+    // The reply without its closing line end and prompt.
+    std::string Ask(const std::string& line)
+    {
+        if (!m_client.Send(line + "\r\n")) {
+            return "<send failed>";
+        }
+        const std::string reply = m_client.ReadUntil("-->", std::chrono::seconds(20));
+        const std::size_t end = reply.rfind("\r\n-->");
+        return end == std::string::npos ? reply : reply.substr(0, end);
+    }
+    OfflineProcess& Program() { return m_program; }
+
+private:
+    OfflineProcess m_program;
+    TelnetClient m_client;
+};
+
+// The version line the README quotes is the one `ver` answers, and
+// SD.LOADFW.START without arguments looks for the image the README names.
+TEST_F(ReadmeFiguresTest, DefaultFirmwareImageNameIsTheOneTheProgramLooksFor)
+{
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, named, std::regex("Version line reads \"([^\"]+)\" \\(`ver`\\), so the image is \"([^\"]+)\"")));
+    EXPECT_EQ(Ask("ver"), named[1].str() + "\n");
+
+    const ScopedSdRoot card;  // before the program: it takes the setting at its start
+    ReadmeProgram program({});
+    ASSERT_EQ(program.Ask("SD.SAVEPARAM"), "");
+    // The card's firmware folder, empty: the load names the image it looks for.
+    ASSERT_TRUE(std::filesystem::create_directories(card.Root() / "vrx7t_firmware"));
+    EXPECT_EQ(program.Ask("SD.LOADFW.START"),
+              "Usage: SD.LOADFW [-d <drive-name> | -f <fw-image-name> ]\r\nError: [0329] No Firmware Image on SD card");
+    // The log line reaches the host's log through the log thread: poll for it.
+    const std::string line = "Artifact [/vrx7t_firmware/" + named[2].str() + "] from drv_info.txt";
+    std::string log;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((log = program.Program().Command("log")).find(line) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+}
+
+// At memory version 0.2 the motor memory holds no saturation current: each
+// drive class shows its own default, as the motor table gives it.
+TEST_F(ReadmeFiguresTest, SaturationCurrentAtMemoryVersionZeroPointTwoPerDrive)
+{
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_search(m_readme, figures,
+                                  std::regex("(\\d+\\.\\d{3}) on the 3 A drives, (\\d+\\.\\d{3}) on the 6 A drives, "
+                                             "(\\d+\\.\\d{3}) on the 12 A drives")));
+    const std::pair<const char*, std::string> drives[] = {{"VRX7T-OPE-2V03S-A100-0000", figures[1].str()},
+                                                          {"VRX7T-OPE-4V06S-A100-0000", figures[2].str()},
+                                                          {"VRX7T-OPE-2V12S-A100-0000", figures[3].str()}};
+    for (const auto& [model, lisat] : drives) {
+        SCOPED_TRACE(model);
+        ReadmeProgram program({std::string("model=") + model, "fb1.memver=0.2"});
+        ASSERT_EQ(program.Ask("AXIS1.MOTOR.AUTOSET 1"), "");
+        EXPECT_EQ(program.Ask("AXIS1.MOTOR.LISAT"), lisat + " [Arms]");
+    }
 }
 
 }  // namespace

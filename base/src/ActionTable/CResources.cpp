@@ -258,7 +258,11 @@ std::uint64_t CResources::GetAttributes(std::uint16_t id) const
 std::string CResources::GetDioModeKeyword(CId dio) const
 {
     const CDigitalIo* found = FindDio(dio);
-    return std::string("X") + (found != nullptr ? found->GetConnectorName() : std::string()) + ".MODE";
+    std::string keyword = "X";
+    if (found != nullptr) {
+        keyword += found->GetConnectorName();
+    }
+    return keyword + ".MODE";
 }
 
 bool CResources::OwnsDigitalOutput(CId dout, std::uint8_t value)

@@ -117,7 +117,7 @@ CChannel::CChannel(const SEeoConfig& item, CFpgaGeneralPurposeDouble& bus, IAxis
     CDebugVariable::RegisterIndexed("EEO", m_id, "scaled_source_value", &m_scaled_source_value,
                                     CDebugVariable::TYPE_S64);
     CDebugVariable::RegisterIndexed("EEO", m_id, "m_cyclic_eeo_index", &m_cyclic_eeo_index);
-    m_connector_mode_name = "X" + std::to_string(m_item.ConnectorId) + ".MODE";
+    m_connector_mode_name = std::string("X").append(std::to_string(m_item.ConnectorId)).append(".MODE");
     for (const SFeedbackConfig& record : feedback_list) {
         if (record.Id.Get() >= 1 && record.Id.Get() <= 5) {
             m_feedback_connectors[record.Id.Get()] = record.ConnectorId;
@@ -419,7 +419,7 @@ void CChannel::RegisterCommands(CCommandList& list)
 
     // The connector's mode keywords tell the channel when it may run. A
     // connector whose keywords are missing keeps the channel disabled.
-    const std::string prefix = "X" + std::to_string(m_item.ConnectorId);
+    const std::string prefix = std::string("X").append(std::to_string(m_item.ConnectorId));
     for (const bool loopback : {false, true}) {
         const std::string name = prefix + (loopback ? ".EEOLOOPBACK" : ".MODE");
         const CExpected<CCommand*> command = list.FindCommand(name);

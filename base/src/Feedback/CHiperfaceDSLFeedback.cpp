@@ -102,15 +102,11 @@ std::uint32_t MostSignificantFirst(const std::uint8_t* bytes, std::size_t count)
     return value;
 }
 
-// A password setting; 0 when unset or not a 32-bit number. Never logged.
+// A password setting; 0 when unset (the program's start refuses one that is
+// not a 32-bit number). Never logged.
 std::uint32_t PasswordSetting(const char* name)
 {
-    const char* text = std::getenv(name);
-    std::uint32_t value = 0;
-    if (text == nullptr || *text == '\0' || !ParseUInt32(text, value)) {
-        return 0;
-    }
-    return value;
+    return NumberSetting(name, 0).value_or(0);
 }
 }  // namespace
 

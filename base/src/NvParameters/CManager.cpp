@@ -60,14 +60,12 @@ std::uint32_t ElapsedMs(std::uint64_t start_ns)
     return static_cast<std::uint32_t>((GetSteadyClockNs64() - start_ns) / 1000000U);
 }
 
+// The program's start refuses a setting that is not a number; the default
+// stands only for an unset one.
 std::uint32_t ClearWordSetting()
 {
-    const char* text = std::getenv(CManager::CLEAR_WORD_SETTING);
-    std::uint32_t word = 0;
-    if (text != nullptr && *text != '\0' && ParseUInt32(text, word)) {
-        return word;
-    }
-    return CManager::DEFAULT_CLEAR_WORD;
+    return NumberSetting(CManager::CLEAR_WORD_SETTING, CManager::DEFAULT_CLEAR_WORD)
+        .value_or(CManager::DEFAULT_CLEAR_WORD);
 }
 
 // Every available instance of an instanced keyword, instance 1 upwards; the

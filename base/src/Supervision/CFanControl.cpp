@@ -21,7 +21,6 @@ namespace {
 constexpr const char* FAN_CONTROL_LOG_PATH = "base/src/Supervision/CFanControl";
 constexpr std::uint8_t DEFAULT_HIGH_TEMPERATURE = 90;
 constexpr std::uint8_t DEFAULT_LOW_TEMPERATURE = 60;
-constexpr std::uint8_t REGEN_LOCATION = 3;
 constexpr double RPM_PER_COUNT = 25000000.0 * 4.470348358154297e-7;
 // The fan register has a PWM field for fans 1 and 2 only.
 constexpr std::size_t DUTY_SLOTS = std::size(CHwInterface::s_fan_duty);

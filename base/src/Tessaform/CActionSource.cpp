@@ -103,7 +103,7 @@ CCommand* ActionSourceLookup(const char* pattern, std::uint16_t instance)
     std::string first(pattern);
     const std::size_t hash = first.find('#');
     if (hash != std::string::npos) {
-        first.replace(hash, 1, "1");
+        first[hash] = '1';
     }
     const auto id = list->FindIdByName(first);
     if (!id.HasValue()) {

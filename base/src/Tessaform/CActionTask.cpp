@@ -178,7 +178,7 @@ CActionTask::SKeyword CActionTask::FindByName(const char* name, std::uint16_t in
     }
     std::string text(name);
     if (const std::size_t hash = text.find('#'); hash != std::string::npos) {
-        text.replace(hash, 1, "1");
+        text[hash] = '1';
     }
     const auto id = list->FindIdByName(text);
     if (!id.HasValue()) {

@@ -18,8 +18,8 @@ constexpr const char* TEXT_CLOSE_FAILED = "socket close failed %d";
 constexpr float NANOSECONDS_TO_MICROSECONDS = 0.001F;
 }  // namespace
 
-Zel::Zel(vrx_sockets::CSocket& sockets, vrx::CMessageQueue& service_queue)
-    : m_sockets(sockets), m_service_queue(service_queue), m_reply_buffer(sockets), m_wake_semaphore(THREAD_NAME, 1)
+Zel::Zel(vrx_sockets::CSocket& sockets)
+    : m_sockets(sockets), m_reply_buffer(sockets), m_wake_semaphore(THREAD_NAME, 1)
 {
 }
 

@@ -15,10 +15,6 @@
 class CCharBuf;
 class CCommandList;
 
-namespace vrx {
-class CMessageQueue;
-}
-
 class Zel
 {
 public:
@@ -33,8 +29,7 @@ public:
     // Sender id of the port's lines at the interpreter.
     static constexpr std::uint8_t SENDER_ID = 11;
 
-    // `service_queue` is where the receive thread would post request lines.
-    Zel(vrx_sockets::CSocket& sockets, vrx::CMessageQueue& service_queue);
+    explicit Zel(vrx_sockets::CSocket& sockets);
     ~Zel() = default;
     Zel(const Zel&) = delete;
     Zel& operator=(const Zel&) = delete;
@@ -60,13 +55,11 @@ public:
 
 private:
     vrx_sockets::CSocket& m_sockets;
-    vrx::CMessageQueue& m_service_queue;
     ZelCharBuf m_reply_buffer;
     // The receive thread; never started in this build.
     vrx::CThread m_thread;
     vrx::CSemaphore m_wake_semaphore;
     int m_socket = -1;
-    std::uint8_t m_datagram[ZelCharBuf::MAX_DATAGRAM] = {};
     // Processing times of the latest and of the longest request (ns).
     std::uint32_t m_last_time = 0;
     std::uint32_t m_longest_time = 0;

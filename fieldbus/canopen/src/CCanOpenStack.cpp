@@ -277,7 +277,6 @@ CCanOpenStack::CCanOpenStack(CHwInterface& hw, const char* /*name*/, CFieldbusAs
                              std::uint32_t& cycle_time_counter, std::unique_ptr<Safety::CSafetySystem>* safety_system)
     : m_ascii_buffer(ascii_buffer),
       m_hw(hw),
-      m_sdo_sequencer(*this, m_pdo_handler, hw),
       m_pdo_handler(*this, COMM_TYPE_ETHERCAT),
       m_dictionary(std::make_unique<CanOpen::CObjectDictionary>()),
       m_sdo_log(m_dictionary.get()),

@@ -41,7 +41,7 @@ void CommProfile_CopyText(std::array<char, N>& target, const char* text)
 {
     target.fill('\0');
     if (text != nullptr) {
-        std::strncpy(target.data(), text, N - 1);
+        std::memcpy(target.data(), text, strnlen(text, N - 1));
     }
 }
 

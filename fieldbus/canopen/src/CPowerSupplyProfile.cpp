@@ -9,7 +9,6 @@ constexpr std::int32_t kPowerSupplyProfile_LineNoDigitalIo = 30;
 }  // namespace
 
 CPowerSupplyProfile::CPowerSupplyProfile(CSystemInfo& system_info, CDigitalIoManager* digital_io)
-    : m_system_info(system_info)
 {
     if (digital_io != nullptr) {
         m_common.emplace(system_info, *digital_io);

@@ -28,7 +28,6 @@ public:
     void SetCommandHandler(CCommandList& handler) override { m_command_handler = &handler; }
 
 private:
-    CSystemInfo& m_system_info;
     CCommandList* m_command_handler = nullptr;
     std::optional<CCommonDeviceObjects> m_common;
 };

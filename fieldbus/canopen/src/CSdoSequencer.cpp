@@ -79,8 +79,8 @@ void SdoSequencer_BuildTable()
 
 }  // namespace
 
-CSdoSequencer::CSdoSequencer(CCanOpenStack& stack, CPdoHandler& pdo_handler, CHwInterface& hw)
-    : m_stack(stack), m_pdo_handler(pdo_handler), m_hw(hw), m_handlers(HandlerTable())
+CSdoSequencer::CSdoSequencer()
+    : m_handlers(HandlerTable())
 {
 }
 

@@ -9,10 +9,7 @@
 
 #include "CCommandRequest.h"
 
-class CCanOpenStack;
 class CCommandList;
-class CHwInterface;
-class CPdoHandler;
 namespace CanOpen {
 class CObject;
 }
@@ -62,7 +59,7 @@ public:
         Handler handler;
     };
 
-    CSdoSequencer(CCanOpenStack& stack, CPdoHandler& pdo_handler, CHwInterface& hw);
+    CSdoSequencer();
     CSdoSequencer(const CSdoSequencer&) = delete;
     CSdoSequencer& operator=(const CSdoSequencer&) = delete;
 
@@ -83,9 +80,6 @@ private:
     static const SHandlerEntry* HandlerTable();
     std::int32_t CallHandler(CCommandRequest& request, std::uint32_t argument);
 
-    CCanOpenStack& m_stack;
-    CPdoHandler& m_pdo_handler;
-    CHwInterface& m_hw;
     CCommandList* m_command_handler = nullptr;
     SSdoTransfer m_current{};
     SSdoTransfer m_queued{};

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr std::size_t HEADER_SIZE = 128;
-
 constexpr std::uint16_t CATEGORY_MODEL = 0x0800;
 constexpr std::uint16_t CATEGORY_VERSION = 0x0801;
 constexpr std::uint16_t CATEGORY_STRINGS = 10;

@@ -16,15 +16,11 @@ constexpr std::uint8_t SDO_ABORT = 0x80;
 }  // namespace
 
 CEtherCatMailboxCoe::CEtherCatMailboxCoe(CFpgaFieldbusDouble& registers, vrx::CSemaphore& response_signal,
-                                         std::uint16_t& sdo_cob_id, SMailboxSettings& settings,
                                          SMailboxBuffers& buffers)
     : CEtherCatMailbox(registers),
       m_sdo_response_timer(this),
-      m_ascii(registers, response_signal, m_sdo_response_timer),
-      m_sdo_cob_id(sdo_cob_id),
-      m_settings(settings),
-      m_buffers(buffers),
-      m_send_mailbox_length(settings.sm1.length)
+      m_ascii(registers, response_signal),
+      m_buffers(buffers)
 {
     CDebugVariable::Register(CEtherCat::CLASS_TEXT, "m_canstack_processing_can_sdo", &m_canstack_processing_can_sdo,
                              CDebugVariable::TYPE_U8);

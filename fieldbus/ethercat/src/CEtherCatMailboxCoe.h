@@ -26,8 +26,7 @@ public:
     // The bytes of one SDO frame (command byte, index, sub-index, data).
     static constexpr std::size_t SDO_FRAME_LENGTH = 8;
 
-    CEtherCatMailboxCoe(CFpgaFieldbusDouble& registers, vrx::CSemaphore& response_signal,
-                        std::uint16_t& sdo_cob_id, SMailboxSettings& settings, SMailboxBuffers& buffers);
+    CEtherCatMailboxCoe(CFpgaFieldbusDouble& registers, vrx::CSemaphore& response_signal, SMailboxBuffers& buffers);
     ~CEtherCatMailboxCoe() override;
 
     void SetSendRing(SSendRing& ring) override;
@@ -47,12 +46,9 @@ public:
 private:
     CTimer m_sdo_response_timer;
     CEtherCatMailboxCoeAscii m_ascii;
-    std::uint16_t& m_sdo_cob_id;
     CCanOpenStack* m_stack = nullptr;
-    SMailboxSettings& m_settings;
     SMailboxBuffers& m_buffers;
     CanOpen::CObjectDictionary* m_dictionary = nullptr;
-    std::uint16_t m_send_mailbox_length;
     std::array<std::uint8_t, REQUEST_AREA_SIZE> m_request{};
 };
 

@@ -7,8 +7,8 @@
 namespace EtherCat {
 
 CEtherCatMailboxCoeAscii::CEtherCatMailboxCoeAscii(CFpgaFieldbusDouble& registers,
-                                                   vrx::CSemaphore& response_signal, CTimer& timer)
-    : CEtherCatMailbox(registers), m_response_signal(response_signal), m_timer(timer)
+                                                   vrx::CSemaphore& response_signal)
+    : CEtherCatMailbox(registers), m_response_signal(response_signal)
 {
     const char* const name = CEtherCat::CLASS_TEXT;
     CDebugVariable::Register(name, "m_u32_ascii_runtime", &m_u32_ascii_runtime, CDebugVariable::TYPE_U32);

@@ -9,7 +9,6 @@
 
 #include "CEtherCatMailbox.h"
 
-class CTimer;
 namespace vrx {
 class CSemaphore;
 }
@@ -19,7 +18,7 @@ namespace EtherCat {
 class CEtherCatMailboxCoeAscii : public CEtherCatMailbox
 {
 public:
-    CEtherCatMailboxCoeAscii(CFpgaFieldbusDouble& registers, vrx::CSemaphore& response_signal, CTimer& timer);
+    CEtherCatMailboxCoeAscii(CFpgaFieldbusDouble& registers, vrx::CSemaphore& response_signal);
 
     // One background step: while the flag is set and the time-out is not 0,
     // counts it down and posts the response signal when it reaches 0. Runs in
@@ -34,7 +33,6 @@ public:
 
 private:
     vrx::CSemaphore& m_response_signal;
-    CTimer& m_timer;
 };
 
 }  // namespace EtherCat

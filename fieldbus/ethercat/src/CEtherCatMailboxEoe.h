@@ -2,7 +2,7 @@
 // object, and no protocol handling of its own in this build.
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "CEtherCatMailbox.h"
@@ -22,7 +22,6 @@ public:
     CTcpIp* GetTcpIp() const { return m_tcp_ip; }
 
 private:
-    std::array<std::uint8_t, FRAME_SIZE> m_frame{};
     CTcpIp* m_tcp_ip = nullptr;
 };
 

@@ -6,10 +6,9 @@
 
 namespace EtherCat {
 
-CEtherCatMailboxFoe::CEtherCatMailboxFoe(CFpgaFieldbusDouble& registers, SMailboxSettings& settings,
-                                         SMailboxBuffers& buffers, CImageLoader* loader)
+CEtherCatMailboxFoe::CEtherCatMailboxFoe(CFpgaFieldbusDouble& registers, SMailboxBuffers& buffers,
+                                         CImageLoader* loader)
     : CEtherCatMailbox(registers),
-      m_settings(settings),
       m_buffers(buffers),
       m_request_handler(*this, loader),
       m_firmware_handler(loader)

@@ -21,8 +21,7 @@ public:
     static constexpr std::size_t ERROR_OVERHEAD = 13;
     static constexpr std::size_t MAX_ERROR_TEXT = MAILBOX_SIZE - ERROR_OVERHEAD;
 
-    CEtherCatMailboxFoe(CFpgaFieldbusDouble& registers, SMailboxSettings& settings, SMailboxBuffers& buffers,
-                        CImageLoader* loader);
+    CEtherCatMailboxFoe(CFpgaFieldbusDouble& registers, SMailboxBuffers& buffers, CImageLoader* loader);
 
     // Builds the FoE error message in the build buffer and posts it; a text
     // longer than a mailbox holds is cut.
@@ -32,7 +31,6 @@ public:
     CFoeHandleFirmwareFile& GetFirmwareHandler() { return m_firmware_handler; }
 
 private:
-    SMailboxSettings& m_settings;
     SMailboxBuffers& m_buffers;
     CFoeRequestHandler m_request_handler;
     CFoeHandleFirmwareFile m_firmware_handler;

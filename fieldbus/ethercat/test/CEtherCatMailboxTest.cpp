@@ -198,8 +198,6 @@ TEST(EtherCatMailboxCoe, SdoTimeoutPostsTheAbortAndLogsIt)
     ScopedLogCapture log;
     CFpgaFieldbusFake esc;
     vrx::CSemaphore response("response", 1);
-    std::uint16_t cob_id = 0x601;
-    EtherCat::SMailboxSettings settings;
     EtherCat::SMailboxBuffers buffers;
     CHwInterface hw;
     EtherCatTest::CTestFieldbus fieldbus(hw);
@@ -207,7 +205,7 @@ TEST(EtherCatMailboxCoe, SdoTimeoutPostsTheAbortAndLogsIt)
                         fieldbus.GetCycleTimeReference(), fieldbus.GetCycleTimeCounterReference(), nullptr);
     vrx::CMessageQueue queue(1, SSendRing::SLOTS);
     SSendRing ring(queue);
-    EtherCat::CEtherCatMailboxCoe coe(esc, response, cob_id, settings, buffers);
+    EtherCat::CEtherCatMailboxCoe coe(esc, response, buffers);
     coe.SetStack(stack);
     coe.SetSendRing(ring);
     coe.m_canstack_processing_can_sdo = 1;
@@ -250,10 +248,8 @@ TEST(EtherCatMailboxCoeAscii, ResponseSignalIsPostedOnceWhenTheTimeOutRunsOut)
 {
     CFpgaFieldbusFake esc;
     vrx::CSemaphore response("response", 1);
-    std::uint16_t cob_id = 0x601;
-    EtherCat::SMailboxSettings settings;
     EtherCat::SMailboxBuffers buffers;
-    EtherCat::CEtherCatMailboxCoe coe(esc, response, cob_id, settings, buffers);
+    EtherCat::CEtherCatMailboxCoe coe(esc, response, buffers);
     EtherCat::CEtherCatMailboxCoeAscii& ascii = coe.GetAsciiChannel();
 
     // Flag clear: nothing counts.

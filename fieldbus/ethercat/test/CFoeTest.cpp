@@ -164,8 +164,7 @@ TEST_F(FoeTest, FirmwareFileIsStoredPrivatelyAndAFailedDownloadIsReported)
 {
     PackageTest::ScopedWorkingDirectory work;
     CImageLoader loader(nullptr, m_slave.hw.GetSystemInfo());
-    EtherCat::CEtherCatMailboxFoe foe(m_slave.esc, m_slave.controller.GetMailboxSettings(),
-                                      m_slave.controller.GetMailboxBuffers(), &loader);
+    EtherCat::CEtherCatMailboxFoe foe(m_slave.esc, m_slave.controller.GetMailboxBuffers(), &loader);
     foe.SetSendRing(m_slave.controller.GetSendRing());
     foe.GetFirmwareHandler().AttachToLoader();
     CFoeRequestHandler& requests = foe.GetRequestHandler();

@@ -15,7 +15,4 @@ public:
     virtual bool Stop() { return true; }
     virtual bool Reset() { return true; }
     virtual bool SetPeriod(std::uint32_t /*period_ms*/) { return true; }
-
-private:
-    std::uint32_t m_word = 0;
 };

@@ -35,7 +35,6 @@ constexpr std::array<const char*, IModelHost::MODEL_SLOTS> SLOT_FILES = {
     "ModelLoopsUser4",    "ModelSequencerFactory"};
 
 constexpr EStatus STATUS_INVALID_IMAGE = CmdStatus::UnknownFault;
-constexpr EStatus STATUS_UNSUPPORTED = CmdStatus::UnknownFault;
 
 alignas(8) std::uint8_t g_block_buffer[TfLoader::BlockBufferSize];
 TfExecEntry g_staging[Tessaform::CTessaformModelInfo::MAX_BLOCKS];

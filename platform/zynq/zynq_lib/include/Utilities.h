@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,11 @@ std::uint8_t ParseIPv4Text(const char* text, std::uint64_t& value);
 // or overflow. The value is written even when false.
 bool ParseUInt32(const char* text, std::uint32_t& value);
 bool ParseUInt16(const char* text, std::uint16_t& value);
+// A 32-bit number setting of the environment, decimal or hexadecimal after
+// "0x" (nothing else: no sign, no blank, no octal): `fallback` when the
+// setting is unset or empty, no value when its text does not convert or does
+// not fit into 32 bits.
+std::optional<std::uint32_t> NumberSetting(const char* name, std::uint32_t fallback);
 
 // Decimal number at the start of the text (leading blanks skipped, the rest
 // ignored): 0, or 3 "Data value is invalid." when none leads or it is out of range.

@@ -57,8 +57,6 @@ private:
     std::int32_t m_fpga_calibration_gain = 0x8000;
     std::int32_t m_fpga_calibration_offset = 0;
     std::int32_t m_offset = 0;
-    std::uint8_t m_flag = 0;
-    std::int32_t m_value = 0;
     std::int32_t m_filtered_input = 0;
     std::unique_ptr<CFpgaAnalogIO> m_fpga;
     std::uint8_t m_number;

@@ -62,13 +62,9 @@ private:
     double* m_selected = &m_user_value;
     double m_filter_c = 0.0;
     double m_filter_one_minus_c = 1.0;
-    double m_filter_state = 0.0;
     double m_cutoff_hz = 0.0;
     double m_offset = 0.0;
     double m_output = MID_SCALE_MILLIVOLTS;
-    double m_full_scale = 10.183133;
-    double m_mid_scale = MID_SCALE_MILLIVOLTS;
-    double m_millivolts_per_count = 10183.133 / 65535.0;
     double m_calibration_slope = 65535.0 / 10183.133;
     double m_calibration_offset = MID_SCALE_MILLIVOLTS;
     CCommandList* m_command_list;

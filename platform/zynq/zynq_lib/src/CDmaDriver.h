@@ -28,6 +28,5 @@ public:
 
 private:
     std::uint8_t m_enabled = 1;
-    std::uint16_t m_value = 0;
     std::array<std::unique_ptr<Channel>, CHANNEL_COUNT> m_channels;
 };

@@ -2,7 +2,6 @@
 // programs the FPGA's CAN synchronisation register.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 class CFpgaGeneralPurposeDouble;
@@ -20,5 +19,4 @@ public:
 private:
     std::uint32_t m_value = INITIAL_VALUE;
     CFpgaGeneralPurposeDouble& m_fpga;
-    std::array<std::uint32_t, 5> m_words{};
 };

@@ -37,7 +37,7 @@ void EndSfaFileBracket(CModuleMasterFiles& files)
 }  // namespace
 
 CSfaEdsParams::CSfaEdsParams(CExternalModuleMaster& master, CModuleMasterFlash& flash)
-    : m_master(master), m_flash(flash), m_window(master, 0, 0)
+    : m_flash(flash), m_window(master, 0, 0)
 {
 }
 

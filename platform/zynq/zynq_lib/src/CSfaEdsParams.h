@@ -55,7 +55,6 @@ public:
     const char* GetFallbackVersion() const { return m_fallback_version.data(); }
 
 private:
-    CExternalModuleMaster& m_master;
     CModuleMasterFlash& m_flash;
     CSfaFpgaEdsParams m_fpga;
     CSfaFlashEdsParams m_factory;

@@ -41,7 +41,6 @@ private:
     CFpgaFaultsModule m_module;
     std::uint32_t m_last_unrecognized_feedback = 0;
     std::uint32_t m_sfa_soft_faults = 0;
-    std::uint32_t m_link_faults = 0;
     std::uint32_t m_feedback_faults = 0;
     std::uint32_t m_sfa_warnings = 0;
     std::uint32_t m_faults = 0;

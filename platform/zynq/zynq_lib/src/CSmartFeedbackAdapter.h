@@ -28,7 +28,7 @@
 
 class CCharBuf;
 class CCommandList;
-class CCommandRequest;
+struct CCommandRequest;
 class CExternalModuleMaster;
 class CFpgaCyclicDouble;
 class CFpgaFaults;

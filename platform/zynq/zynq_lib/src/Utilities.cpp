@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
 
 #include "AssertException.h"
 #include "CmdHndlDataTypes.h"
@@ -399,6 +401,26 @@ bool ParseUInt32(const char* text, std::uint32_t& value)
         return false;
     }
     return *end == '\0';
+}
+
+std::optional<std::uint32_t> NumberSetting(const char* name, std::uint32_t fallback)
+{
+    const char* setting = std::getenv(name);
+    if (setting == nullptr || *setting == '\0') {
+        return fallback;
+    }
+    std::string_view text(setting);
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 bool ParseUInt16(const char* text, std::uint16_t& value)

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -142,6 +144,27 @@ TEST(ParseTextTest, FloatsAddressesAndUInt32)
     EXPECT_TRUE(ParseUInt16("0xFFFF", small));
     EXPECT_EQ(small, 0xFFFF);
     EXPECT_FALSE(ParseUInt16("65536", small));
+}
+
+// A number setting reads decimal (leading zeros included) or "0x"
+// hexadecimal; anything else, or more than 32 bits, gives no value.
+TEST(ParseTextTest, NumberSettings)
+{
+    constexpr const char* kName = "VRX_UTILITIES_TEST_NUMBER";
+    unsetenv(kName);
+    EXPECT_EQ(NumberSetting(kName, 7), std::optional<std::uint32_t>(7));
+    struct Case { const char* text; std::optional<std::uint32_t> value; };
+    for (const Case& c : {Case{"", 7}, Case{"0", 0}, Case{"0123", 123}, Case{"4294967295", 0xFFFFFFFFu},
+                          Case{"0x2A", 42}, Case{"0XffffFFFF", 0xFFFFFFFFu}, Case{"4294967296", std::nullopt},
+                          Case{"0x100000000", std::nullopt}, Case{"-1", std::nullopt}, Case{"+1", std::nullopt},
+                          Case{"abc", std::nullopt}, Case{" 1", std::nullopt}, Case{"1 ", std::nullopt},
+                          Case{"0x", std::nullopt}, Case{"0x-1", std::nullopt}, Case{"12x", std::nullopt},
+                          Case{"1.5", std::nullopt}}) {
+        SCOPED_TRACE(c.text);
+        setenv(kName, c.text, 1);
+        EXPECT_EQ(NumberSetting(kName, 7), c.value);
+    }
+    unsetenv(kName);
 }
 
 TEST(ParseTextTest, StringToNumbers)

@@ -10,7 +10,6 @@ constexpr std::uint8_t U8 = Entry::TYPE_U8;
 constexpr std::uint8_t U16 = Entry::TYPE_U16;
 constexpr std::uint8_t U32 = Entry::TYPE_U32;
 constexpr std::uint8_t S32 = Entry::TYPE_S32;
-constexpr std::uint8_t ARR = Entry::TYPE_ARRAY;
 
 // Module-wide values of group 3.
 constexpr CSimulatedModuleParameters::SRow GROUP_3[] = {
