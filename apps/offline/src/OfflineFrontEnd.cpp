@@ -113,16 +113,16 @@ int RunOfflineMain(int argc, const char* const* argv, std::ostream& err)
         RunOfflineFrontEnd(argc, argv);
         return 0;
     } catch (const offline::CTcpException& e) {
-        err << "Error: " << e.what() << "\n";
+        err << "Error: " << e.what();
         return e.GetError() == kAddressInUse ? 2 : 1;
     } catch (const AssertException& e) {
-        err << "Error: " << e.what() << " " << e.GetSourceFile() << " " << e.GetLine() << "\n";
+        err << "Error: " << e.what() << " " << e.GetSourceFile() << " " << e.GetLine();
         return 1;
     } catch (const std::exception& e) {
-        err << "Error: " << e.what() << "\n";
+        err << "Error: " << e.what();
         return 1;
     } catch (...) {
-        err << "Error: Unknown exception\n";
+        err << "Error: Unknown exception";
         return 1;
     }
 }

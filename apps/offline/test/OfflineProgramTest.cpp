@@ -61,7 +61,7 @@ TEST_P(CommandLineErrorTest, RefusedWithExitCodeOneAndNothingOnStandardOutput)
 {
     OfflineProcess program(GetParam().args);
     EXPECT_EQ(program.Wait(), 1);
-    EXPECT_EQ(program.ReadAllError(), "Error: " + GetParam().error + "\n");
+    EXPECT_EQ(program.ReadAllError(), "Error: " + GetParam().error);
     EXPECT_EQ(program.ReadAllOutput(), "");
 }
 
@@ -247,7 +247,7 @@ TEST(OfflineProgramTest, PortInUseEndsWithExitCodeTwo)
     ASSERT_TRUE(taken.IsListening());
     OfflineProcess program({"-p" + taken.Port()});
     EXPECT_EQ(program.Wait(), 2);
-    EXPECT_EQ(program.ReadAllError(), "Error: CTcpServer::bind 10048\n");
+    EXPECT_EQ(program.ReadAllError(), "Error: CTcpServer::bind 10048");
 }
 
 
@@ -266,7 +266,7 @@ TEST(OfflineProgramTest, NumberSettingThatDoesNotConvertEndsTheStart)
         program.Write("start\n");
         EXPECT_EQ(program.Wait(), 1);
         EXPECT_EQ(program.ReadAllError(), std::string("Error: Setting ") + c.name +
-                                              " is not a 32-bit number (decimal, or hexadecimal with 0x).\n");
+                                              " is not a 32-bit number (decimal, or hexadecimal with 0x).");
         EXPECT_EQ(program.ReadAllOutput(), "");
     }
 }
