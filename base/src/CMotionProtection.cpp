@@ -1,7 +1,8 @@
 #include "CMotionProtection.h"
 
-EStatus CMotionProtection::Check(std::uint16_t source) const
+EStatus CMotionProtection::Check(std::uint16_t requester) const
 {
+    const std::uint16_t source = requester == SOURCE_KEEP_ENABLE ? SOURCE_SERVICE : requester;
     const auto others = static_cast<std::uint16_t>(m_motion_protection & ~source);
     if (others < source) {
         return STATUS_SUCCESS;

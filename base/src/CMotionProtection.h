@@ -15,6 +15,9 @@ public:
     static constexpr std::uint16_t SOURCE_FIELDBUS = 2;
     static constexpr std::uint16_t SOURCE_AUTO_HOMING = 4;
     static constexpr std::uint16_t SOURCE_GANTRY = 16;
+    // The action table's clear of faults that keeps the axis enabled. It is
+    // the service channel's request otherwise: its check is that of 1.
+    static constexpr std::uint16_t SOURCE_KEEP_ENABLE = 32;
     // Owner bits.
     static constexpr std::uint16_t OWNER_SAFE_BRAKE_TEST = 0x8;
     static constexpr std::uint16_t OWNER_GANTRY = 0x10;
@@ -22,7 +25,8 @@ public:
     virtual ~CMotionProtection() = default;
 
     // A requester is refused only by an owner bit that is not its own and is
-    // at least as high as its own code.
+    // at least as high as its own code (SOURCE_KEEP_ENABLE is checked as
+    // SOURCE_SERVICE).
     EStatus Check(std::uint16_t source) const;
 
     std::uint16_t GetMask() const { return m_motion_protection; }

@@ -315,8 +315,6 @@ public:
     EStatus CheckGantrySlave(std::uint16_t source) const;
 
     // ---- enable, disable, faults and warnings ----
-    // The requester that clears faults without disabling the axis.
-    static constexpr std::uint16_t SOURCE_NO_DISABLE = 32;
     static constexpr std::uint32_t CONTROL_WARNINGS_CLEARED = 0x1A00;
     EStatus SoftwareEnable(std::uint16_t source, bool clear_faults);
     EStatus SoftwareDisable(std::uint16_t source);

@@ -140,7 +140,7 @@ EStatus CAxis::ClearFaults(std::uint16_t source, bool reset_feedbacks)
     if (!m_warning_handler.HasWarnings() && !fault_active && m_enable.faulted == 0 && m_pending_reactions == 0) {
         return STATUS_SUCCESS;
     }
-    if (fault_active && source != SOURCE_NO_DISABLE) {
+    if (fault_active && source != CMotionProtection::SOURCE_KEEP_ENABLE) {
         status = SoftwareDisable(m_command_state.IsGantrySource() ? CMotionProtection::SOURCE_GANTRY : source);
         if (status != STATUS_SUCCESS) {
             return status;

@@ -625,9 +625,9 @@ EStatus CAxisManager::SetHomingMode(std::uint16_t mode, CId axis)
     homing.GetOwnParameters().mode = mode;
     const CHoming::SParameters& active = homing.GetActiveParameters();
     if (CHoming::NeedsPeakCurrent(active.mode) && active.peak_current == 0) {
-        target.SetWarningBits(target.UpdateWarnings() | CAxis::WARNING_HOMING_PEAK_CURRENT);
+        target.SetWarningBits(target.GetWarningBits() | CAxis::WARNING_HOMING_PEAK_CURRENT);
     } else {
-        target.SetWarningBits(target.UpdateWarnings() & ~CAxis::WARNING_HOMING_PEAK_CURRENT);
+        target.SetWarningBits(target.GetWarningBits() & ~CAxis::WARNING_HOMING_PEAK_CURRENT);
     }
     const auto point_at = [this](CAxis& owner, std::uint16_t source_axis) {
         CHoming& own = owner.GetMotion().GetHoming();

@@ -114,8 +114,9 @@ Command* WithUnits(Command* command, const char* units)
 }
 
 // The analog sources of the current and velocity loops accept only the
-// allowed sources but do not present them as a value list (their help shows
-// the smallest and largest); the position loop's source does.
+// allowed sources but do not present them as a value list, so their help
+// shows no range line at all; the position loop's source does (its help
+// lists the sources).
 class CControl_PlainSourceLimits : public CCommandLimitsRange<std::uint8_t>
 {
 public:

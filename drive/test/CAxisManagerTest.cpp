@@ -14,7 +14,9 @@
 #include "CCommandHandler.h"
 #include "CConvert.h"
 #include "CFeedbackManager.h"
+#include "CHoming.h"
 #include "CHwInterface.h"
+#include "CMotion.h"
 #include "CService.h"
 #include "CTessaformDrive.h"
 #include "PooledMemoryResource.h"
@@ -261,6 +263,36 @@ TEST_F(AxisManagerTest, HomeSetAndClearTakeEffectAtOnceAndHomeModeWarns)
     EXPECT_EQ(Write(M::ID_HOME_MODE, 1, 8), 0);
     EXPECT_EQ(Axis(1).UpdateWarnings() & CAxis::WARNING_HOMING_PEAK_CURRENT, CAxis::WARNING_HOMING_PEAK_CURRENT);
     EXPECT_EQ(Read(M::ID_HOME_MODE, 1), 8u);
+}
+
+// A homing-mode write sets or clears the peak-current warning (0x10) alone:
+// the axis's other warning bits stay as they were.
+TEST_F(AxisManagerTest, HomingModeWriteTouchesOnlyThePeakCurrentWarning)
+{
+    Build(1);
+    CAxis& axis = Axis(1);
+    CHoming::SParameters& block = axis.GetMotion().GetHoming().GetOwnParameters();
+    constexpr std::uint32_t OTHERS = CAxis::WARNING_HOMING_NEEDED | CAxis::WARNING_SAFE_TORQUE_OFF |
+                                     CAxis::WARNING_GEAR_FEEDBACK | CAxis::WARNING_POWER_BOARD_OVER_TEMPERATURE;
+    struct SCase
+    {
+        std::uint16_t mode;
+        std::uint16_t peak_current;
+        bool warned;
+    };
+    const SCase cases[] = {{8, 0, true},   {9, 0, true},  {10, 0, true}, {12, 0, true},
+                           {8, 100, false}, {0, 0, false}, {12, 5, false}};
+    for (const std::uint32_t before : {OTHERS, OTHERS | CAxis::WARNING_HOMING_PEAK_CURRENT, 0U}) {
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " peak " << c.peak_current << " before 0x"
+                                            << std::hex << before);
+            block.peak_current = c.peak_current;
+            axis.SetWarningBits(before);
+            ASSERT_EQ(Write(M::ID_HOME_MODE, 1, c.mode), 0);
+            const std::uint32_t others = before & ~CAxis::WARNING_HOMING_PEAK_CURRENT;
+            EXPECT_EQ(axis.GetWarningBits(), c.warned ? others | CAxis::WARNING_HOMING_PEAK_CURRENT : others);
+        }
+    }
 }
 
 TEST_F(AxisManagerTest, AxesAreFoundByNumberAndCreatedOnce)

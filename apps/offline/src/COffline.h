@@ -12,6 +12,7 @@
 
 #include "CFeedbackMemorySimulation.h"
 #include "CRmmFlashSimulation.h"
+#include "CStringCharBuf.h"
 
 class CDriveCore;
 class CModelNumber;
@@ -31,6 +32,7 @@ class COffline
 {
 public:
     static constexpr const char* LOG_PATH = "apps/offline/src/COffline";
+    static constexpr std::uint32_t LOG_BUFFER_CAPACITY = 2048;
 
     COffline();
     ~COffline();
@@ -153,6 +155,8 @@ private:
     std::array<std::uint8_t, 6> m_mac_address{};
     std::uint32_t m_ip_address = 0;
     std::uint16_t m_ip_port = 23;
+    // The host's log buffer, emptied when the drive stops.
+    CStringCharBuf m_log_buffer{LOG_BUFFER_CAPACITY};
 };
 
 }  // namespace offline

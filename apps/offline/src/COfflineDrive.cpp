@@ -228,6 +228,7 @@ void COffline::Stop(std::ostream& /*out*/)
     m_flash_simulation.reset();
     m_feedback_simulation.Detach();
     m_drive_core.reset();
+    m_log_buffer.Clear();
 }
 
 void COffline::ShutdownAndDelete()

@@ -226,6 +226,26 @@ TEST_F(AxisProgramTest, HomeSetAndClearTakeEffectAndNeverStopTheKeywordThread)
     EXPECT_EQ(Ask("DRV.NAME"), "no-name");
 }
 
+// A homing-mode write (also one from DRV.NVLOAD) changes no configuration
+// conflict: gearing without a gearing feedback stays unreported, as before
+// the write.
+TEST_F(AxisProgramTest, HomingModeWriteLeavesTheConfigurationConflictsAsTheyWere)
+{
+    EXPECT_EQ(Ask("AXIS1.OPMODE 2"), "");
+    EXPECT_EQ(Ask("AXIS1.CMDSOURCE 2"), "");
+    EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS"), "");
+    const std::string help = Ask("DRV.HELP AXIS1.GEAR.FBSOURCE");
+    EXPECT_EQ(help.find("[ConfigConflict]"), std::string::npos) << help;
+    for (const char* line : {"AXIS1.HOME.MODE 3", "AXIS1.HOME.MODE 8", "DRV.NVLOAD"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(Ask(line), "");
+        EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS"), "");
+        EXPECT_EQ(Ask("DRV.HELP AXIS1.GEAR.FBSOURCE"), help);
+    }
+    EXPECT_EQ(Ask("AXIS1.CMDSOURCE 0"), "");
+    EXPECT_EQ(Ask("DRV.CONFIGCONFLICTS"), "");
+}
+
 TEST_F(AxisProgramTest, AxisStateSettingsAndUnitKeywords)
 {
     struct SCase

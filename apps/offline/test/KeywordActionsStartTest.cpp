@@ -22,6 +22,7 @@
 #include "CDriveCore.h"
 #include "CId.h"
 #include "CMotion.h"
+#include "CMotionProtection.h"
 #include "CMotionTask.h"
 #include "CmdHndlDataTypes.h"
 #include "CmdStatus.h"
@@ -173,6 +174,43 @@ TEST_F(KeywordActionsStartTest, ClearFaultsOfKind28KeepsTheSoftwareEnable)
         EXPECT_EQ(RunJobs(), std::vector<int>{0});
         EXPECT_EQ(task.block.GetStatus(), STATUS_SUCCESS);
         EXPECT_EQ(Axis().EnableState().software_disable, c.software_disable);
+    }
+}
+
+// Both kinds meet the motion protection of the service channel: while the
+// fieldbus or the gantry owns the axis the clear is refused and the faults
+// stay. Kind 12's job runs the keyword object (no failure line, no
+// background-write notification); kind 28's goes by id with its 32 as the
+// requester, so the queue logs the refusal and notifies.
+TEST_F(KeywordActionsStartTest, ClearFaultsKindsMeetTheServiceChannelsMotionProtection)
+{
+    struct Case
+    {
+        std::uint16_t owner;
+        EStatus expected;
+    };
+    for (const Case& c : {Case{0x2, CmdStatus::FieldbusOperational}, Case{0x10, CmdStatus::GantryMode}}) {
+        for (const std::uint8_t kind : {12, 28}) {
+            for (const std::uint32_t id : {1U, 0U}) {
+                SCOPED_TRACE(testing::Message() << "owner " << c.owner << " kind " << static_cast<int>(kind) << " id "
+                                                << id);
+                CCommand& keyword = Named(id == 0 ? "DRV.CLRFAULTS" : "AXIS1.CLRFAULTS");
+                int notified = 0;
+                keyword.SetBackgroundWriteNotification([&notified] { ++notified; });
+                Axis().EnableState().software_disable = 0;
+                Axis().GetFaultHandler().SetFaultBits(8, 0x800);
+                Axis().GetMotionProtection().AddOwner(c.owner);
+                ActionTaskBlock task(kind, id);
+                task.Run(1.0);
+                EXPECT_EQ(RunJobs(), std::vector<int>{kind == 12 ? 0 : static_cast<int>(c.expected)});
+                EXPECT_EQ(task.block.GetStatus(), c.expected);
+                EXPECT_EQ(notified, kind == 12 ? 0 : 1);
+                EXPECT_TRUE(Axis().GetFaultHandler().AnyFaultActive());
+                EXPECT_EQ(Axis().EnableState().software_disable, 0);
+                Axis().GetMotionProtection().RemoveOwner(c.owner);
+                keyword.SetBackgroundWriteNotification({});
+            }
+        }
     }
 }
 

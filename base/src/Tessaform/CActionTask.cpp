@@ -11,6 +11,7 @@
 #include "CCommandList.h"
 #include "CId.h"
 #include "CLogPublisherISR.h"
+#include "CMotionProtection.h"
 #include "CmdHndlDataTypes.h"
 #include "CmdStatus.h"
 #include "IAxis.h"
@@ -90,8 +91,8 @@ std::unique_ptr<CActionTask> CActionTask::Create(CBlock& block)
     case 9: return ActionTaskMake<CActionTaskControlledStop>(block, 2U);
     case 10: return ActionTaskMake<CActionTaskControlledStop>(block, 1U);
     case 11: return ActionTaskMake<CActionTaskControlledStop>(block, 3U);
-    case 12: return ActionTaskMake<CActionTaskClearFaults>(block, 1U);
-    case 28: return ActionTaskMake<CActionTaskClearFaults>(block, 32U);
+    case 12: return ActionTaskMake<CActionTaskClearFaults>(block, CMotionProtection::SOURCE_SERVICE);
+    case 28: return ActionTaskMake<CActionTaskClearFaults>(block, CMotionProtection::SOURCE_KEEP_ENABLE);
     case 13: return ActionTaskMake<CActionTaskEnableAxis>(block);
     case 15: return ActionTaskMake<CActionTaskAnalogOutputFromSource>(block);
     case 16: return ActionTaskMake<CActionTaskDisableAxis>(block);
@@ -746,7 +747,9 @@ CActionTaskClearFaults::CActionTaskClearFaults(CBlock& block, std::uintptr_t arg
                      ActionTaskRecord(block).id != 0
                          ? FindByName("AXIS#.CLRFAULTS", static_cast<std::uint16_t>(ActionTaskRecord(block).id))
                          : FindByName("DRV.CLRFAULTS", 1),
-                     0U, argument, true, EJobTarget::ArgumentAsRequester)
+                     0U, argument, true,
+                     argument == CMotionProtection::SOURCE_KEEP_ENABLE ? EJobTarget::ArgumentAsRequester
+                                                                      : EJobTarget::Object)
 {
 }
 

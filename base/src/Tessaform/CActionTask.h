@@ -493,9 +493,11 @@ public:
 };
 
 // Kinds 12 and 28: clears the faults of the axis of the id, or of the drive
-// for id 0, with the kind's argument (1 or 32). The clear takes its source
-// from the requester, so the job goes by id and instance with the argument
-// as its requester: source 32 clears without the software disable.
+// for id 0, with the kind's argument (1 or 32). Kind 12's job carries the
+// keyword object, which the queue runs as the service channel's request.
+// The clear takes its source from the requester, so kind 28's job goes by id
+// and instance with 32 as its requester: the axis then clears without the
+// software disable, and every motion-protection check treats 32 as 1.
 class CActionTaskClearFaults final : public CActionTaskJob
 {
 public:

@@ -20,7 +20,8 @@ CThread::CThread(const char* name, EntryFunction entry, std::int32_t priority, c
 CThread::~CThread() = default;
 
 CThread::CThread(CThread&& other) noexcept
-    : m_crash_flag(std::move(other.m_crash_flag)),
+    : m_start_failed(other.m_start_failed),
+      m_crash_flag(std::move(other.m_crash_flag)),
       m_thread(std::move(other.m_thread))
 {
 }
@@ -32,6 +33,7 @@ CThread& CThread::operator=(CThread&& other)
     }
     VRX_ASSERT_AT(!m_thread.joinable(), offline::kThreadSource, 85);
     m_thread = std::move(other.m_thread);
+    m_start_failed = other.m_start_failed;
     m_crash_flag = std::move(other.m_crash_flag);
     return *this;
 }

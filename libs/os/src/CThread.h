@@ -41,13 +41,17 @@ public:
     // True while the object holds a started thread that was not joined.
     bool Joinable() const { return m_thread.joinable(); }
 
-    // True when the thread's entry ended by an exception.
+    // True when the start failed or the thread's entry ended by an exception.
     bool IsFailed() const
     {
-        return m_crash_flag != nullptr && m_crash_flag->load(std::memory_order_acquire) != 0;
+        return m_start_failed || (m_crash_flag != nullptr && m_crash_flag->load(std::memory_order_acquire) != 0);
     }
 
 private:
+    // A start that failed. The platform here reports a refused start as the
+    // standard library's system error instead, so nothing sets it; owners
+    // still test it together with the crash flag.
+    bool m_start_failed = false;
     std::unique_ptr<std::atomic<std::uint8_t>> m_crash_flag;
     std::thread m_thread;
 };
