@@ -33,6 +33,8 @@ TEST(FuzzScriptTest, UnknownTargetIsRefusedAtOnceWithTheKnownTargets)
     EXPECT_EQ(WEXITSTATUS(status), 2) << output;
     EXPECT_LT(elapsed, std::chrono::seconds(10));
     EXPECT_NE(output.find("unknown target \"no-such-target\""), std::string::npos) << output;
+    // "all", which runs every target, is offered too.
+    EXPECT_NE(output.find(" all "), std::string::npos) << output;
     // Every target the fuzz build declares is named.
     std::smatch declared;
     const std::string list = ReadProjectFile("fuzz/CMakeLists.txt");

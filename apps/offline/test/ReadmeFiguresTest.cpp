@@ -1,10 +1,13 @@
 // The README's figures, checked against the program: the number of commands
 // "help" lists, the number of model strings "models" lists, the commands that
 // serve only models the program does not offer, each with the error it
-// answers, and, on the started program, the default firmware image name and
-// the saturation current of each drive class at memory version 0.2.
+// answers, the forms `safety.fw.ver` takes, and, on the started program, the
+// default firmware image name, the saturation current of each drive class at
+// memory version 0.2, the keywords DRV.LIST leaves out, the motion commands'
+// and the adapter update's replies and the SD card's listings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -125,6 +128,36 @@ TEST_F(ReadmeFiguresTest, TheCommandsOfModelsNotOfferedAnswerTheirError)
     EXPECT_EQ(listed, Figure(paragraph[1].str()));
 }
 
+// The two forms of `safety.fw.ver` the README gives are taken, with the
+// examples it names; `ver`'s own version is refused with the reply it quotes.
+TEST_F(ReadmeFiguresTest, SafetyFirmwareVersionTakesTheFormsTheReadmeGives)
+{
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(m_readme, named,
+                                  std::regex("`safety.fw.ver` \\(default ([^)]+)\\).*? It takes two forms: (.*?)\\. "
+                                             "Any other value, `ver`'s own .*? answers \"([^\"]+)\"")));
+    EXPECT_EQ(Ask("safety.fw.ver"), named[1].str() + "\n");
+    const std::string forms = named[2].str();
+    const std::regex example("`([^`]+)`");
+    int examples = 0;
+    for (auto e = std::sregex_iterator(forms.begin(), forms.end(), example); e != std::sregex_iterator(); ++e) {
+        const std::string version = (*e)[1].str();
+        SCOPED_TRACE(version);
+        EXPECT_EQ(Ask("safety.fw.ver=" + version), "");
+        EXPECT_EQ(Ask("safety.fw.ver"), version + "\n");
+        ++examples;
+    }
+    EXPECT_EQ(examples, 3);
+    std::string ver = Ask("ver");
+    ASSERT_FALSE(ver.empty());
+    ver.pop_back();
+    const std::string refused = named[3].str() + "\n";
+    for (const std::string& value : {ver, std::string("1.1"), std::string("m_01-02-003"), std::string("M_01-02-003_RC1")}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(Ask("safety.fw.ver=" + value), refused);
+    }
+}
+
 // The program of the README's short session, started with `settings` (offline
 // commands given before "start"), and a telnet client logged in as admin.
 class ReadmeProgram
@@ -193,6 +226,126 @@ TEST_F(ReadmeFiguresTest, DefaultFirmwareImageNameIsTheOneTheProgramLooksFor)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_NE(log.find(line), std::string::npos) << log;
+}
+
+// What the README says a started program answers: the keywords DRV.LIST
+// leaves out (every unlisted keyword the README names is among them, and
+// each answers), the motion commands' errors in the two operation modes, the
+// adapter update's reply and log lines, and the SD card's listing order and
+// folder removal.
+TEST_F(ReadmeFiguresTest, StartedProgramAnswersAsTheReadmeSays)
+{
+    const ScopedSdRoot card;  // before the program: it takes the setting at its start
+    ReadmeProgram program({});
+    const auto error = [](const std::string& number, const std::string& text) {
+        return "Error: [" + std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number + "] " + text;
+    };
+
+    // The SD card: files by name, then folders by name, level by level; a
+    // folder that holds anything stays without -r.
+    ASSERT_TRUE(std::filesystem::create_directories(card.Root() / "a" / "b"));
+    ASSERT_TRUE(std::filesystem::create_directories(card.Root() / "m"));
+    for (const char* file : {"y.txt", "b.txt", "a/f"}) {
+        ScopedSdRoot::Write(card.Root() / file, "x");
+    }
+    EXPECT_EQ(program.Ask("SD.LIST"), "/:\r\nf /b.txt\r\nf /y.txt\r\nd /a\r\nd /m\r\n\r\n/a:\r\nf /a/f\r\nd /a/b\r\n\r\n"
+                                      "/m:\r\n\r\n/a/b:\r\n\r\n");
+    std::smatch removal;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, removal,
+        std::regex("Without `-r`, SD.DELETEDIR removes only an empty folder: a folder that holds anything answers "
+                   "error (\\d+) \\(\"([^\"]+)\"\\) and stays")));
+    EXPECT_EQ(program.Ask("SD.DELETEDIR /a"), error(removal[1].str(), removal[2].str()));
+    EXPECT_TRUE(std::filesystem::exists(card.Root() / "a" / "f"));
+    EXPECT_EQ(program.Ask("SD.DELETEDIR /m"), "");
+    EXPECT_EQ(program.Ask("SD.DELETEDIR /a -r"), "");
+    EXPECT_FALSE(std::filesystem::exists(card.Root() / "a"));
+
+    // The motion commands, as written, in operation modes 0 and 2.
+    std::smatch motion;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, motion,
+        std::regex("motion commands \\(`([^`]+)`, `([^`]+)`\\) answer error (\\d+) \"([^\"]+)\" in the default "
+                   "AXIS#.OPMODE 0 and error (\\d+) \"([^\"]+)\" in AXIS#.OPMODE 2")));
+    for (const auto& [mode, reply] : {std::pair<std::string, std::string>{"0", error(motion[3].str(), motion[4].str())},
+                                      {"2", error(motion[5].str(), motion[6].str())}}) {
+        ASSERT_EQ(program.Ask("AXIS1.OPMODE " + mode), "");
+        for (const std::string& command : {motion[1].str(), motion[2].str()}) {
+            SCOPED_TRACE(command + " in operation mode " + mode);
+            EXPECT_EQ(program.Ask(command), reply);
+        }
+    }
+    ASSERT_EQ(program.Ask("AXIS1.OPMODE 0"), "");
+
+    // The adapter update: its reply, then its log lines in order.
+    std::smatch update;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, update,
+        std::regex("SFA#.UPDATE answers error (\\d+) \\(\"([^\"]+)\"\\), and logs each time \"([^\"]+)\", "
+                   "\"([^\"]+)\" and \"([^\"]+)\"")));
+    EXPECT_EQ(program.Ask("SFA1.UPDATE"), error(update[1].str(), update[2].str()));
+    std::string log;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((log = program.Program().Command("log")).find(update[5].str()) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::size_t at = 0;
+    for (int line = 3; line <= 5; ++line) {
+        at = log.find(update[line].str(), at);
+        EXPECT_NE(at, std::string::npos) << update[line].str() << "\n" << log;
+    }
+
+    // The keywords DRV.LIST leaves out.
+    std::smatch unlisted;
+    ASSERT_TRUE(std::regex_search(m_readme, unlisted,
+                                  std::regex("DRV.LIST does not list every keyword, even to admin: (.*?), which this "
+                                             "README uses, are unlisted but answer\\.")));
+    const std::string listing = program.Ask("DRV.LIST");
+    std::vector<std::string> listed = Lines(listing);
+    for (std::string& line : listed) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+    }
+    const auto is_listed = [&](const std::string& name) {
+        return std::find(listed.begin(), listed.end(), name) != listed.end();
+    };
+    const auto instance = [](std::string name) {
+        std::replace(name.begin(), name.end(), '#', '1');
+        return name;
+    };
+    // A keyword name, or a pattern that ends in "*" ("DRV.PWD*", "TRANSFER.*");
+    // a sentence's full stop is not part of it.
+    const std::regex keyword("\\b[A-Z][A-Z0-9#]*(\\.[A-Z0-9#]+)*(\\.[A-Z0-9#]*\\*|\\.[A-Z0-9#]+)");
+    const std::string names = unlisted[1].str();
+    std::vector<std::string> named;
+    for (auto k = std::sregex_iterator(names.begin(), names.end(), keyword); k != std::sregex_iterator(); ++k) {
+        const std::string name = k->str();
+        SCOPED_TRACE(name);
+        named.push_back(instance(name));
+        if (name.back() == '*') {
+            const std::string prefix = name.substr(0, name.size() - 1);
+            EXPECT_TRUE(std::none_of(listed.begin(), listed.end(),
+                                     [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+        } else {
+            EXPECT_FALSE(is_listed(instance(name)));
+            EXPECT_EQ(program.Ask(instance(name)).find("[0085]"), std::string::npos);
+        }
+    }
+    EXPECT_GE(named.size(), 10U);
+    // Every other keyword name of the README that DRV.LIST leaves out answers 85.
+    for (auto k = std::sregex_iterator(m_readme.begin(), m_readme.end(), keyword); k != std::sregex_iterator(); ++k) {
+        const std::string name = instance(k->str());
+        const bool in_sentence = std::any_of(named.begin(), named.end(), [&](const std::string& entry) {
+            return entry == name || (entry.back() == '*' && name.rfind(entry.substr(0, entry.size() - 1), 0) == 0);
+        });
+        if (name.back() == '*' || is_listed(name) || in_sentence) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        EXPECT_NE(program.Ask(name).find("[0085]"), std::string::npos);
+    }
 }
 
 // At memory version 0.2 the motor memory holds no saturation current: each
