@@ -328,6 +328,7 @@ TEST_F(SafeBrakeTestTest, TheModuleConfirmsAnAbortOverTheCyclicChannel)
     Build(1);
     m_card->GetLink()->SetState(CDataLinkLayer::Cyclic);
     ASSERT_EQ(m_card->StartBrakeTest(1), 0);
+    m_card->BrakeTestStep(1);
     EXPECT_EQ(Cycle({}, {}).request, (Bytes{7, 1, 1, 1}));
     (void)Cycle({}, done);
     EXPECT_EQ(machine->state, 2);
@@ -362,6 +363,7 @@ TEST_F(SafeBrakeTestTest, ModuleRequestsForAnAxisWithoutATestAreRefused)
     Build(1);
     m_card->GetLink()->SetState(CDataLinkLayer::Cyclic);
     ASSERT_EQ(m_card->StartBrakeTest(1), 0);
+    m_card->BrakeTestStep(1);
     (void)Cycle({}, {});
     (void)Cycle({}, Bytes{CCyclicDataHandler::ANSWER_DONE});
     ASSERT_EQ(machine->state, 2);
@@ -389,12 +391,23 @@ TEST_F(SafeBrakeTestTest, ModuleRequestsForAnAxisWithoutATestAreRefused)
     m_card->GetLink()->SetState(CDataLinkLayer::Restore);
 }
 
-TEST_F(SafeBrakeTestTest, OneBrakeDriveStartsAndARestingLinkEndsTheStartAtOnce)
+// The start keyword's action leaves the test requested, with the axis's
+// commands blocked: it sends nothing itself. The periodic step would send
+// the start command; on the resting link it cannot, and the test ends.
+TEST_F(SafeBrakeTestTest, OneBrakeDriveStartWaitsForTheStepAndARestingLinkEndsIt)
 {
     Build(1);
-    // The start keyword's action: the start command cannot be sent offline.
     EXPECT_EQ(m_card->GetBrakeTestBlockedStatus(CId(1)), 0);
     EXPECT_EQ(m_card->StartBrakeTest(1), 0);
+    EXPECT_EQ(machine->state, 1);
+    EXPECT_EQ(machine->error, 0);
+    EXPECT_EQ(block_mask, CSafeBrakeTest::BLOCK_OWNER);
+    EXPECT_TRUE(hold->writes.empty());
+    EXPECT_FALSE(m_card->GetCyclicHandler().IsBusy());
+    EXPECT_EQ(m_card->StartBrakeTest(1), 25);
+    EXPECT_EQ(machine->state, 1);
+
+    m_card->BrakeTestStep(1);
     EXPECT_EQ(machine->state, 0);
     EXPECT_EQ(machine->error, 1);
     EXPECT_EQ(block_mask, 0U);

@@ -669,7 +669,8 @@ EStatus CAxisManager::StartCoggingTeachMove(CId axis)
         }
         (void)slave.UpdateTeachSettings(nullptr);
         // Settings that differ after the copy would teach the follower over
-        // another range: the teach is refused and the keyword thread goes on.
+        // another range: the teach is refused (status 3, where an assertion
+        // would end the keyword thread) and the keyword thread goes on.
         if (slave.GetSamplingStart() != master.GetSamplingStart() || slave.GetSamplingEnd() != master.GetSamplingEnd() ||
             slave.GetAccelerationDistance() != master.GetAccelerationDistance() ||
             slave.GetDecelerationDistance() != master.GetDecelerationDistance()) {
@@ -681,7 +682,6 @@ EStatus CAxisManager::StartCoggingTeachMove(CId axis)
         slave.SetWatchedMotionStatus(Master().GetMotion().GetMotionStatusAddress());
         status = slave.PrepareTeach();
         if (status != STATUS_SUCCESS) {
-            master.AbortTeach(Controls::CCoggingCompensation::UnknownError);
             return status;
         }
     } else {

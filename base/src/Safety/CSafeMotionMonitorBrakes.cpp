@@ -359,14 +359,9 @@ std::uint16_t CSafeMotionMonitor::StartBrakeTest(std::uint16_t axis)
     if (!m_brake_test) {
         return CmdStatus::AccessDenied;
     }
-    const EStatus status = m_brake_test->Start(axis);
-    if (status == STATUS_SUCCESS) {
-        // No worker runs the brake test step: the start command is sent at
-        // once. Offline the link is not cyclic, so the test ends with error 1
-        // and the axis's commands are released again.
-        BrakeTestStep(axis);
-    }
-    return status;
+    // The start command itself goes to the module from the periodic brake
+    // test step; a start that passes its checks waits there in state 1.
+    return m_brake_test->Start(axis);
 }
 
 std::uint16_t CSafeMotionMonitor::AbortBrakeTest(std::uint16_t axis)
