@@ -27,7 +27,7 @@ public:
     // A requester is refused only by an owner bit that is not its own and is
     // at least as high as its own code (SOURCE_KEEP_ENABLE is checked as
     // SOURCE_SERVICE).
-    EStatus Check(std::uint16_t source) const;
+    EStatus Check(std::uint16_t requester) const;
 
     std::uint16_t GetMask() const { return m_motion_protection; }
     void SetMask(std::uint16_t mask) { m_motion_protection = mask; }
