@@ -1015,6 +1015,8 @@ void CDriveCore::SimulateTemperatureReadings(CTemperatureSensorManager& sensors)
             sensors.GetRecord(location).thousandths = SIMULATED_DEGREES * 1000;
             sensors.GetRecord(location).degrees = static_cast<std::int8_t>(SIMULATED_DEGREES);
         }
+        // The sensor holds the same temperature in 1/128 degree.
+        sensor->SetTemperature(static_cast<std::int16_t>(SIMULATED_DEGREES * 128));
     }
 }
 

@@ -525,9 +525,10 @@ void CCoggingCompensation::TeachStep()
             m_sampling_callback = &CCoggingCompensationFast::NoSample;
             m_state = Averaging;
         } else if (word != m_motion_status_snapshot) {
+            // A word whose motion ended aborts the teach and is kept as the
+            // snapshot all the same.
             if ((word & MOTION_TASK_ACTIVE) == 0) {
                 AbortTeach(MotionStopped);
-                break;
             }
             m_motion_status_snapshot = word;
         }

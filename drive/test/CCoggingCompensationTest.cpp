@@ -393,6 +393,46 @@ TEST_F(CoggingTest, TeachAbortsWithoutMotionOnADisabledAxisOrWithoutSamples)
     EXPECT_EQ(CLargeDataChannel::InUse(), 0u);
 }
 
+// The word that ends a teach with -4 becomes the snapshot: the next teach
+// compares its motion words with it, so the same word does not abort again.
+TEST_F(CoggingTest, TheWordThatStopsATeachIsTheNextTeachsSnapshot)
+{
+    ASSERT_EQ(SetRaw(Cogging::ID_TABLE_SIZE, 256), 0);
+    LinearTable(REVOLUTION);
+    EnableState(6);
+    constexpr std::uint32_t STOPPED_WORD = 0x4;  // motion ended, another bit set
+    const auto sampling = [this] {
+        ASSERT_EQ(Teach().PrepareTeach(), 0);
+        MotionActive(true);
+        Teach().TeachStep();
+        ASSERT_EQ(Teach().GetState(), Cogging::Sampling);
+        Teach().TeachStep();  // the active word becomes the snapshot
+        ASSERT_EQ(Teach().GetState(), Cogging::Sampling);
+    };
+
+    sampling();
+    Axis().GetMotion().SetMotionStatus(STOPPED_WORD);
+    Teach().TeachStep();
+    EXPECT_EQ(Teach().GetStatus(), Cogging::MotionStopped);
+
+    // The next teach: an active word is new and stored, the stopped word
+    // after it is new again and aborts.
+    sampling();
+    Axis().GetMotion().SetMotionStatus(STOPPED_WORD);
+    Teach().TeachStep();
+    EXPECT_EQ(Teach().GetState(), Cogging::NotRunning);
+
+    // A teach that meets the stopped word on its first sampling step finds
+    // it equal to the snapshot and goes on sampling.
+    ASSERT_EQ(Teach().PrepareTeach(), 0);
+    MotionActive(true);
+    Teach().TeachStep();
+    ASSERT_EQ(Teach().GetState(), Cogging::Sampling);
+    Axis().GetMotion().SetMotionStatus(STOPPED_WORD);
+    Teach().TeachStep();
+    EXPECT_EQ(Teach().GetState(), Cogging::Sampling);
+}
+
 TEST_F(CoggingTest, TeachMovePreparesTheAxisOrTheGantryPair)
 {
     // A failed preparation answers its status and starts no motion.

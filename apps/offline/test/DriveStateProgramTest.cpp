@@ -138,6 +138,16 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"DRV.MEMDATA", "0"},
       // One power stage: no second stage's offsets.
       {"DRV.MEMADDR CCurrentFeedback.iu2_offset", "Error: [0145] Invalid Address."}}},
+    // The program never switches the drive into simulation mode: the board
+    // sensors keep their start temperature (-128 degrees in 1/128 degree)
+    // and their records 0 thousandths.
+    {"TemperatureSensorsKeepTheirStartValues",
+     {{"DRV.MEMADDR CTemperatureSensor0.m_temperature", ""},
+      {"DRV.MEMDATA", "-16384"},
+      {"DRV.MEMADDR CTemperatureSensor.m_temperature", ""},
+      {"DRV.MEMDATA", "-16384"},
+      {"DRV.TEMP", "0.000 [degC]"},
+      {"AXIS1.TEMP", "0.000 [degC]"}}},
     // The adapters' encoder outputs (3 and 4) name their slots in the FPGA's
     // cyclic encoder-output data.
     {"EncoderOutputCyclicSlotsRead",

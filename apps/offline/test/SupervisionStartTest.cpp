@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "CAxis.h"
 #include "CAxisManager.h"
@@ -13,6 +14,9 @@
 #include "CFpgaRmmFake.h"
 #include "CHwInterface.h"
 #include "CPowerBoard.h"
+#include "CTemperatureSensor.h"
+#include "CTemperatureSensorManager.h"
+#include "DebugVariableCheck.h"
 #include "DescribedDrive.h"
 #include "MemoryPowerBoardFiles.h"
 #include "StartedDriveCore.h"
@@ -36,6 +40,33 @@ TEST(SupervisionStartTest, BoardValuesAppliedAndTheBusReadingCheckedOnce)
     // The sensors were created before the threads started.
     EXPECT_NE(supervision.GetTemperatureSensorManager().GetSensor(0), nullptr);
     EXPECT_NE(supervision.GetTemperatureSensorManager().GetSensor(1), nullptr);
+}
+
+// A drive in simulation mode starts every sensor it creates at 25 degrees:
+// in the sensor (1/128 degree, its debug variable too) and in the manager's
+// record. Without simulation mode both keep their start values.
+TEST(SupervisionStartTest, SimulationModeStartsEverySensorAtTwentyFiveDegrees)
+{
+    for (const bool simulation : {true, false}) {
+        SCOPED_TRACE(simulation);
+        MemoryPowerBoardFiles files;
+        StartedDriveCore drive([&](CDriveCore& core) { DescribeDrive(core, files, kSupervisionStartModel); }, {},
+                               [simulation](CDriveCore& core) { core.SetSimulationMode(simulation); });
+        drive.Core().Shutdown();
+        CTemperatureSensorManager& sensors = drive.Core().GetSupervision().GetTemperatureSensorManager();
+        ASSERT_EQ(sensors.GetSensors().size(), 2U);
+        for (const auto& [location, sensor] : sensors.GetSensors()) {
+            SCOPED_TRACE(static_cast<int>(location));
+            EXPECT_EQ(sensor->GetTemperature(), simulation ? 3200 : CTemperatureSensor::Q7_MIN);
+            EXPECT_EQ(sensors.GetTemperature(location), simulation ? 25000 : 0);
+            EXPECT_EQ(sensors.GetRecord(location).degrees, simulation ? 25 : -128);
+            const std::string debug_class = location == 1 ? "CTemperatureSensor"
+                                                          : "CTemperatureSensor" + std::to_string(location);
+            EXPECT_EQ(static_cast<std::int16_t>(
+                          RegisteredDebugValue(debug_class.c_str(), "m_temperature", CDebugVariable::TYPE_S16)),
+                      sensor->GetTemperature());
+        }
+    }
 }
 
 // What the supervision hands the drive's axes reaches them: the inrush

@@ -81,12 +81,11 @@ void CPassThroughPlus::RegisterPeriodicFunctions(CFunctionList& list)
 
 bool CPassThroughPlus::InitializeBeforeThreadsStart()
 {
-    // The card's worker and its log reader; the timer that would cycle the
-    // link belongs to the worker, which this drive does not run.
+    // The card's worker, its log reader and the worker's timer.
     m_safety_thread = std::make_unique<CSafetyThread>(this);
     m_uart_lines_reader.Bind(m_safety_thread.get());
     m_safety_thread->SetTimer(std::make_unique<CTimer>(m_safety_thread.get()));
-    return true;
+    return m_safety_thread->StartTimer();
 }
 
 EStatus CPassThroughPlus::PrintInfo(CCharBuf& output)

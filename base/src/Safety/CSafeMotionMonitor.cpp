@@ -262,9 +262,8 @@ bool CSafeMotionMonitor::InitializeBeforeThreadsStart()
     m_safety_thread = std::make_unique<CSafetyThread>(this);
     m_brake_test = std::make_unique<CSafeBrakeTest>(m_axis_count, *this, m_safety_thread.get(), *m_command_list);
     m_uart_lines_reader.Bind(m_safety_thread.get());
-    // The timer belongs to the thread's worker, which this drive does not run.
     m_safety_thread->SetTimer(std::make_unique<CTimer>(m_safety_thread.get()));
-    return true;
+    return m_safety_thread->StartTimer();
 }
 
 EStatus CSafeMotionMonitor::PrintInfo(CCharBuf& output)

@@ -39,6 +39,8 @@ public:
     CSafetyThread& operator=(const CSafetyThread&) = delete;
 
     void SetTimer(std::unique_ptr<CTimer> timer) { m_timer = std::move(timer); }
+    // Starts the timer the card gave; false without one.
+    bool StartTimer() { return m_timer != nullptr && m_timer->Start(); }
 
     // The job senders run on the caller's thread; each answers whether the
     // job was queued. Jobs 1, 4, 6 and 12 are queued only while the link is

@@ -220,17 +220,9 @@ EStatus TfLoader::ReadBinaryModel(IFile& file, std::uint32_t size)
         file.Close(true);
         return STATUS_SUCCESS;
     }
-    std::uint32_t file_size = 0;
-    status = file.GetSize(file_size);
-    if (status != STATUS_SUCCESS) {
-        TF_LOG_ERROR("Can't read model file size. Status[%d]", status);
-        return fail(status);
-    }
-    const std::size_t capacity = std::min<std::size_t>(image.RecordCapacity(),
-                                                       file_size < ModelImage::RECORDS_OFFSET
-                                                           ? 0
-                                                           : (file_size - ModelImage::RECORDS_OFFSET) /
-                                                                 ModelBlockRecord::SIZE);
+    // Only a count beyond the records the buffer holds is refused before
+    // reading: one the file cannot serve fails at its first missing record.
+    const std::size_t capacity = image.RecordCapacity();
     if (static_cast<std::size_t>(blocks) > capacity) {
         return fail(RefuseField(capacity, "block count"));
     }

@@ -82,7 +82,9 @@ TEST(TfLoaderTest, BytesAnImageLeavesUnreadAreZeroWhateverAnEarlierImageLeft)
         {"two of the records", 2, 0, 2},
         {"no records", 0, 0, 0},
         {"a negative count", -1, 0, 0},
-        {"more records than the file holds", static_cast<std::int32_t>(ModelImage::MAX_RECORDS) + 1, 1, 0},
+        {"more records than the file holds", static_cast<std::int32_t>(ModelImage::MAX_RECORDS) + 1, 111,
+         ModelImage::MAX_RECORDS},
+        {"more records than the buffer holds", 0x7FFFFFFF, 1, 0},
     };
     const std::vector<std::uint8_t> full = MakeImage(ModelImage::MAX_RECORDS);
     for (const SCase& c : cases) {
@@ -113,8 +115,6 @@ TEST(TfLoaderTest, RefusesImagesWhoseRecordsPointOutsideTheirBounds)
         const char* what;
         void (*spoil)(std::vector<std::uint8_t>&);
     } cases[] = {
-        {"block count past the file's end",
-         [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::BLOCK_COUNT_OFFSET], 5); }},
         {"huge block count", [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::BLOCK_COUNT_OFFSET], 0x7FFFFFFF); }},
         {"source index 600",
          [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::RecordOffset(2) + ModelBlockRecord::SOURCE_OFFSET], 600); }},
@@ -144,6 +144,37 @@ TEST(TfLoaderTest, RefusesImagesWhoseRecordsPointOutsideTheirBounds)
         entry.spoil(bytes);
         EXPECT_EQ(TfLoaderRead(loader, bytes), 1);
         EXPECT_TRUE(log.Contains("Model image block["));
+    }
+}
+
+// A count within the buffer is read record by record: the first record the
+// file does not hold names itself and its read status. Only a count beyond
+// the records the buffer holds is refused before reading.
+TEST(TfLoaderTest, ABlockCountPastTheFilesEndFailsAtTheFirstMissingRecord)
+{
+    using namespace ModelImageBytes;
+    const std::int32_t beyond_buffer = static_cast<std::int32_t>(
+        (TfLoader::BlockBufferSize - ModelImage::RECORDS_OFFSET) / ModelBlockRecord::SIZE + 1);
+    const struct
+    {
+        std::int32_t count;
+        EStatus status;
+        const char* line;
+    } cases[] = {
+        {4, 111, "Can't read model block[4]. Status[111]"},
+        {5, 111, "Can't read model block[4]. Status[111]"},
+        {beyond_buffer - 1, 111, "Can't read model block[4]. Status[111]"},
+        {beyond_buffer, 1, "Model image block[1378]: invalid block count"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        ScopedLogCapture log;
+        TfLoader loader;
+        std::vector<std::uint8_t> bytes = MakeImage(3);
+        WriteI32(&bytes[ModelImage::BLOCK_COUNT_OFFSET], c.count);
+        EXPECT_EQ(TfLoaderRead(loader, bytes), c.status);
+        EXPECT_TRUE(log.Contains(c.line));
+        EXPECT_EQ(log.Contains("Model image block["), c.status == 1);
     }
 }
 
