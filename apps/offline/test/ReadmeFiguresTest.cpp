@@ -1,10 +1,12 @@
 // The README's figures, checked against the program: the number of commands
 // "help" lists, the number of model strings "models" lists, the commands that
 // serve only models the program does not offer, each with the error it
-// answers, the forms `safety.fw.ver` takes, and, on the started program, the
-// default firmware image name, the saturation current of each drive class at
-// memory version 0.2, the keywords DRV.LIST leaves out, the motion commands'
-// and the adapter update's replies and the SD card's listings.
+// answers, the forms `safety.fw.ver` takes, a model string in lower case, the
+// stage that checks the includes, and, on the started program, the default
+// firmware image name, the saturation current of each drive class at memory
+// version 0.2, the keywords DRV.LIST leaves out, the motion commands' and the
+// adapter update's replies, the SD card's listings and folder removals,
+// logging in, and the offline settings and "start" while a drive runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +130,48 @@ TEST_F(ReadmeFiguresTest, TheCommandsOfModelsNotOfferedAnswerTheirError)
     EXPECT_EQ(listed, Figure(paragraph[1].str()));
 }
 
+// A listed model string is taken in lower case and read back in upper case;
+// any other string is refused with the reply the README quotes.
+TEST_F(ReadmeFiguresTest, ModelIsTakenInEitherCase)
+{
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(m_readme, named,
+                                  std::regex("`model=(\\S+)` is taken, and `model` then reads `(\\S+)`\\. Any other "
+                                             "string answers \"([^\"]+)\"")));
+    // From another listed model, so that the read shows the write.
+    const std::vector<std::string> models = Lines(Ask("models"));
+    ASSERT_GE(models.size(), 2U);
+    ASSERT_NE(models.back(), named[2].str());
+    ASSERT_EQ(Ask("model=" + models.back()), "");
+    EXPECT_EQ(Ask("model=" + named[1].str()), "");
+    EXPECT_EQ(Ask("model"), named[2].str() + "\n");
+    std::string mixed = named[2].str();
+    mixed[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(mixed[0])));
+    EXPECT_EQ(Ask("model=" + mixed), "");
+    EXPECT_EQ(Ask("model=" + named[2].str() + "0"), named[3].str() + "\n");
+    EXPECT_EQ(Ask("model"), named[2].str() + "\n");
+}
+
+// The test command runs the include check as the stage the README names,
+// after installing its packages and before configuring anything.
+TEST_F(ReadmeFiguresTest, IncludeCheckRunsWhereTheReadmeSays)
+{
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(m_readme, named,
+                                  std::regex("`scripts/test` runs it right after it installs its packages, before it "
+                                             "configures or builds anything \\(the stage `(\\w+)`\\)")));
+    std::vector<std::string> stages;
+    for (const std::string& line : Lines(ReadProjectFile("scripts/test"))) {
+        if (line.rfind("stage ", 0) == 0) {
+            stages.push_back(line);
+        }
+    }
+    ASSERT_GE(stages.size(), 3U);
+    EXPECT_EQ(stages[0].rfind("stage install ", 0), 0U) << stages[0];
+    EXPECT_EQ(stages[1], "stage " + named[1].str() + " \"$root/scripts/upward-includes\"");
+    EXPECT_NE(stages[2].find("configure"), std::string::npos) << stages[2];
+}
+
 // The two forms of `safety.fw.ver` the README gives are taken, with the
 // examples it names; `ver`'s own version is refused with the reply it quotes.
 TEST_F(ReadmeFiguresTest, SafetyFirmwareVersionTakesTheFormsTheReadmeGives)
@@ -159,11 +203,12 @@ TEST_F(ReadmeFiguresTest, SafetyFirmwareVersionTakesTheFormsTheReadmeGives)
 }
 
 // The program of the README's short session, started with `settings` (offline
-// commands given before "start"), and a telnet client logged in as admin.
+// commands given before "start"), and a telnet client, logged in as admin
+// unless `login` is false.
 class ReadmeProgram
 {
 public:
-    explicit ReadmeProgram(const std::vector<std::string>& settings)
+    explicit ReadmeProgram(const std::vector<std::string>& settings, bool login = true)
     {
         m_program.ReadUntil("==>");
         const std::uint16_t port = TelnetClient::FindFreePort();
@@ -173,7 +218,9 @@ public:
         EXPECT_EQ(m_program.Command("port=" + std::to_string(port)), "");
         EXPECT_EQ(m_program.Command("start"), "");
         EXPECT_TRUE(m_client.Connect(port));
-        EXPECT_EQ(Ask("DRV.LOGIN admin 0-0000-00000"), "");
+        if (login) {
+            EXPECT_EQ(Ask("DRV.LOGIN admin 0-0000-00000"), "");
+        }
     }
     ~ReadmeProgram()
     {
@@ -260,6 +307,20 @@ TEST_F(ReadmeFiguresTest, StartedProgramAnswersAsTheReadmeSays)
     EXPECT_EQ(program.Ask("SD.DELETEDIR /m"), "");
     EXPECT_EQ(program.Ask("SD.DELETEDIR /a -r"), "");
     EXPECT_FALSE(std::filesystem::exists(card.Root() / "a"));
+    // A folder that does not exist, with and without -r; the whole card.
+    std::smatch missing;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, missing,
+        std::regex("A folder that does not exist answers error (\\d+) \\(\"([^\"]+)\"\\) without `-r` and error "
+                   "(\\d+) \\(\"([^\"]+)\"\\) with it\\. `SD.DELETEDIR / -r` empties the whole card, then answers "
+                   "error (\\d+) all the same")));
+    EXPECT_EQ(program.Ask("SD.DELETEDIR /a"), error(missing[1].str(), missing[2].str()));
+    EXPECT_EQ(program.Ask("SD.DELETEDIR /a -r"), error(missing[3].str(), missing[4].str()));
+    ASSERT_TRUE(std::filesystem::create_directories(card.Root() / "a" / "b"));
+    ScopedSdRoot::Write(card.Root() / "a" / "f", "x");
+    EXPECT_EQ(program.Ask("SD.DELETEDIR / -r"), error(missing[5].str(), missing[2].str()));
+    EXPECT_TRUE(std::filesystem::is_directory(card.Root()));
+    EXPECT_TRUE(std::filesystem::is_empty(card.Root()));
 
     // The motion commands, as written, in operation modes 0 and 2.
     std::smatch motion;
@@ -346,6 +407,103 @@ TEST_F(ReadmeFiguresTest, StartedProgramAnswersAsTheReadmeSays)
         SCOPED_TRACE(name);
         EXPECT_NE(program.Ask(name).find("[0085]"), std::string::npos);
     }
+}
+
+// What the README says of logging in and of a running drive: writes refused
+// until a login, the login's forms, the offline settings refused or taken
+// while the drive runs, and a second "start" that changes nothing.
+TEST_F(ReadmeFiguresTest, LoginAndARunningDriveAnswerAsTheReadmeSays)
+{
+    ReadmeProgram program({}, false);
+
+    // Logging in: the user keywords before and after, the login without a
+    // password, the login the README shows with the default serial.
+    std::smatch login;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, login,
+        std::regex("as password until it is changed\\. A client logs in with `DRV.LOGIN admin <password>`; with the "
+                   "default serial: (DRV.LOGIN admin (\\S+)) --> `(DRV.LOGIN admin)` without the password answers "
+                   "\"([^\"]+)\"\\. Most keywords answer without a login; the user keywords do not: (DRV.LISTUSERS) "
+                   "answers \"([^\"]+)\" until admin logs in, and then lists the users \\(\"(\\w+)\"\\), and DRV.LIST "
+                   "lists (.*?) only to admin\\.")));
+    EXPECT_EQ(program.Program().Command("serial"), login[2].str() + "\n");
+    const auto listing = [&program] {
+        std::vector<std::string> lines = Lines(program.Ask("DRV.LIST"));
+        for (std::string& line : lines) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+        }
+        return lines;
+    };
+    std::vector<std::string> user_keywords;
+    const std::string named = login[8].str();
+    const std::regex keyword("DRV\\.[A-Z]+");
+    for (auto k = std::sregex_iterator(named.begin(), named.end(), keyword); k != std::sregex_iterator(); ++k) {
+        user_keywords.push_back(k->str());
+    }
+    EXPECT_EQ(user_keywords.size(), 4U);
+    const auto listed = [&user_keywords](const std::vector<std::string>& lines) {
+        return std::count_if(user_keywords.begin(), user_keywords.end(), [&lines](const std::string& name) {
+            return std::find(lines.begin(), lines.end(), name) != lines.end();
+        });
+    };
+    EXPECT_EQ(listed(listing()), 0);
+    EXPECT_EQ(program.Ask(login[5].str()), login[6].str());
+    EXPECT_EQ(program.Ask(login[3].str()), login[4].str());
+    EXPECT_EQ(program.Ask(login[1].str()), "");
+    EXPECT_EQ(program.Ask(login[5].str()), login[7].str());
+    EXPECT_EQ(listed(listing()), static_cast<std::ptrdiff_t>(user_keywords.size()));
+
+    // A second "start" answers nothing; the client stays and so do the values.
+    EXPECT_NE(m_readme.find("While a drive runs, `start` answers nothing and changes nothing: the drive keeps running "
+                            "as it is, its telnet client stays connected and its keyword values stay"),
+              std::string::npos);
+    const std::string gain = program.Ask("AXIS1.IL.KP");
+    EXPECT_EQ(program.Program().Command("start"), "");
+    EXPECT_EQ(program.Program().Command("started"), "1\n");
+    EXPECT_EQ(program.Ask("AXIS1.IL.KP"), gain);
+
+    // The settings refused while the drive runs, each with its reply.
+    std::smatch refused;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, refused,
+        std::regex("while a drive runs they refuse a value \\(\"([^\"]+)\", \"\\.\\.\\. the model \\.\\.\\.\", \"\\.\\.\\. the "
+                   "serial number \\.\\.\\.\", \"([^\"]+)\"; `safety.fw.ver` answers \"([^\"]+)\" to every value\\)")));
+    const std::string port = refused[1].str();
+    const auto with = [&port](const std::string& what) {
+        return port.substr(0, port.find("the port")) + what + port.substr(port.find("the port") + 8) + "\n";
+    };
+    EXPECT_EQ(program.Program().Command("port=5999"), port + "\n");
+    EXPECT_EQ(program.Program().Command("model=VRX7T-OPE-2V03S-A100-0000"), with("the model"));
+    EXPECT_EQ(program.Program().Command("serial=1-2"), with("the serial number"));
+    EXPECT_EQ(program.Program().Command("loopback=0"), refused[2].str() + "\n");
+    std::smatch safety;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, safety,
+        std::regex("Like `loopback`, it is set before `start`: while a drive runs, every value, `([^`]+)` included, "
+                   "answers \"([^\"]+)\"")));
+    EXPECT_EQ(safety[2].str(), refused[3].str());
+    for (const std::string& value : {safety[1].str(), std::string("M_01-02-003"), std::string("bad")}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(program.Program().Command("safety.fw.ver=" + value), refused[3].str() + "\n");
+    }
+
+    // The encoder settings, taken while the drive runs.
+    std::smatch encoder;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, encoder,
+        std::regex("After `(fb1.identified=(\\d+))`, FB1.IDENTIFIED still reads (\\d+); `(FB1.SELECT \\d+)` makes FB1 "
+                   "look for the new encoder, and FB1.IDENTIFIED then reads (\\d+)\\. AXIS1.MOTOR.AUTOSET 1 does not "
+                   "read the memory again: after `(fb1.memver=[0-9.]+)`, AXIS1.MOTOR.VMAX still reads (\\d+)\\.")));
+    EXPECT_EQ(program.Program().Command(encoder[6].str()), "");
+    EXPECT_EQ(program.Ask("AXIS1.MOTOR.AUTOSET 1"), "");
+    EXPECT_EQ(program.Ask("AXIS1.MOTOR.VMAX"), encoder[7].str() + " [rpm]");
+    EXPECT_EQ(program.Program().Command(encoder[1].str()), "");
+    EXPECT_EQ(program.Ask("FB1.IDENTIFIED").rfind(encoder[3].str() + " (", 0), 0U);
+    EXPECT_EQ(program.Ask(encoder[4].str()), "");
+    EXPECT_EQ(program.Ask("FB1.IDENTIFIED").rfind(encoder[5].str() + " (", 0), 0U);
+    EXPECT_EQ(encoder[2].str(), encoder[5].str());
 }
 
 // At memory version 0.2 the motor memory holds no saturation current: each
