@@ -51,8 +51,8 @@ TEST(TessaformLoadingTest, StartWithoutModelsReportsTheMissingActionTableModel)
     EXPECT_EQ(log.Count("No Action_Table model in Flash Memory"), 1u);
 }
 
-// An action-table image whose block count runs past the end of the file is
-// refused before any record is used.
+// An action-table image whose block count runs past the end of the file
+// fails at its first missing record, with the flash file's read status.
 TEST(TessaformLoadingTest, BrokenActionTableImageFailsTheLoad)
 {
     ScopedLogCapture log;
@@ -64,8 +64,8 @@ TEST(TessaformLoadingTest, BrokenActionTableImageFailsTheLoad)
         });
         ASSERT_TRUE(drive.IsTelnetStarted());
     }
-    EXPECT_TRUE(log.Contains("Model image block["));
-    EXPECT_TRUE(log.Contains("LoadModel failed [1]"));
+    EXPECT_TRUE(log.Contains("Can't read model block[1]. Status[111]"));
+    EXPECT_TRUE(log.Contains("LoadModel failed [111]"));
     EXPECT_FALSE(log.Contains("No Action_Table model in Flash Memory"));
 }
 
@@ -96,6 +96,7 @@ TEST(TessaformLoadingTest, ModelsComeFromAnIndexedFirmwarePackage)
         StartedDriveCore drive({}, [&package](CDriveCore& core) { core.GetHwInterface().SetPackageDirectory(&package); });
         ASSERT_TRUE(drive.IsTelnetStarted());
     }
+    EXPECT_TRUE(log.Contains("Can't read model block[1]. Status[1]"));
     EXPECT_TRUE(log.Contains("LoadModel failed [1]"));
     EXPECT_FALSE(log.Contains("No Action_Table model in Flash Memory"));
 }
