@@ -409,9 +409,10 @@ TEST_F(ReadmeFiguresTest, StartedProgramAnswersAsTheReadmeSays)
     }
 }
 
-// What the README says of logging in and of a running drive: writes refused
-// until a login, the login's forms, the offline settings refused or taken
-// while the drive runs, and a second "start" that changes nothing.
+// What the README says of logging in and of a running drive: the user
+// keywords before and after a login, the login's forms, a second "start"
+// that changes nothing, and the offline settings refused or taken while the
+// drive runs.
 TEST_F(ReadmeFiguresTest, LoginAndARunningDriveAnswerAsTheReadmeSays)
 {
     ReadmeProgram program({}, false);
@@ -459,10 +460,13 @@ TEST_F(ReadmeFiguresTest, LoginAndARunningDriveAnswerAsTheReadmeSays)
     EXPECT_NE(m_readme.find("While a drive runs, `start` answers nothing and changes nothing: the drive keeps running "
                             "as it is, its telnet client stays connected and its keyword values stay"),
               std::string::npos);
-    const std::string gain = program.Ask("AXIS1.IL.KP");
+    const std::string before = program.Ask("AXIS1.VL.KP");
+    ASSERT_EQ(program.Ask("AXIS1.VL.KP 1.5"), "");
+    const std::string gain = program.Ask("AXIS1.VL.KP");
+    EXPECT_NE(gain, before);
     EXPECT_EQ(program.Program().Command("start"), "");
     EXPECT_EQ(program.Program().Command("started"), "1\n");
-    EXPECT_EQ(program.Ask("AXIS1.IL.KP"), gain);
+    EXPECT_EQ(program.Ask("AXIS1.VL.KP"), gain);
 
     // The settings refused while the drive runs, each with its reply.
     std::smatch refused;
