@@ -3,7 +3,7 @@
 #include <mbedtls/base64.h>
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
-#include <mbedtls/sha256.h>
+#include <mbedtls/md.h>
 
 #include <algorithm>
 #include <cctype>
@@ -142,7 +142,9 @@ std::string BuildStoredForm(const std::string& salt, const std::string& password
     const std::string input = salt + "$" + password;
     unsigned char digest[32];
     std::string form;
-    if (mbedtls_sha256_ret(reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest, 0) != 0) {
+    const mbedtls_md_info_t* sha256 = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
+    if (sha256 == nullptr ||
+        mbedtls_md(sha256, reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest) != 0) {
         return form;
     }
     unsigned char text[64];

@@ -1,7 +1,7 @@
 #include "CFileSecurityLayerChecker.h"
 
+#include <mbedtls/md.h>
 #include <mbedtls/platform_util.h>
-#include <mbedtls/sha256.h>
 
 #include <algorithm>
 #include <cstring>
@@ -61,8 +61,8 @@ CFileSecurityLayerChecker::~CFileSecurityLayerChecker()
 void CFileSecurityLayerChecker::FreeContext()
 {
     if (m_context) {
-        mbedtls_sha256_free(m_context.get());
-        mbedtls_platform_zeroize(m_context.get(), sizeof(mbedtls_sha256_context));
+        mbedtls_md_free(m_context.get());
+        mbedtls_platform_zeroize(m_context.get(), sizeof(mbedtls_md_context_t));
         m_context.reset();
     }
 }
@@ -75,9 +75,11 @@ EStatus CFileSecurityLayerChecker::StartHash()
         return CmdStatus::UnknownFault;
     }
     FreeContext();
-    m_context = std::make_unique<mbedtls_sha256_context>();
-    mbedtls_sha256_init(m_context.get());
-    if (mbedtls_sha256_starts_ret(m_context.get(), 0) != 0) {
+    m_context = std::make_unique<mbedtls_md_context_t>();
+    mbedtls_md_init(m_context.get());
+    const mbedtls_md_info_t* sha256 = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
+    if (sha256 == nullptr || mbedtls_md_setup(m_context.get(), sha256, 0) != 0 ||
+        mbedtls_md_starts(m_context.get()) != 0) {
         FreeContext();
         return CmdStatus::UnknownFault;
     }
@@ -92,7 +94,7 @@ EStatus CFileSecurityLayerChecker::UpdateHash(const void* data, std::size_t leng
                 static_cast<int>(m_hash_state));
         return CmdStatus::UnknownFault;
     }
-    if (mbedtls_sha256_update_ret(m_context.get(), static_cast<const unsigned char*>(data), length) != 0) {
+    if (mbedtls_md_update(m_context.get(), static_cast<const unsigned char*>(data), length) != 0) {
         return CmdStatus::UnknownFault;
     }
     return STATUS_SUCCESS;
@@ -105,7 +107,7 @@ EStatus CFileSecurityLayerChecker::FinishHash()
                 static_cast<int>(m_hash_state));
         return CmdStatus::UnknownFault;
     }
-    if (mbedtls_sha256_finish_ret(m_context.get(), m_digest) != 0) {
+    if (mbedtls_md_finish(m_context.get(), m_digest) != 0) {
         return CmdStatus::UnknownFault;
     }
     m_hash_state = Finished;
@@ -177,8 +179,9 @@ EStatus CFileSecurityLayerChecker::Verify(const char* image_name, const std::uin
     }
     if (!SameKey(m_primary_key, key, key_length)) {
         std::uint8_t key_digest[DIGEST_SIZE] = {};
-        const bool hashed = key != nullptr && key_length != 0 &&
-                            mbedtls_sha256_ret(key, key_length, key_digest, 0) == 0;
+        const mbedtls_md_info_t* sha256 = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
+        const bool hashed = key != nullptr && key_length != 0 && sha256 != nullptr &&
+                            mbedtls_md(sha256, key, key_length, key_digest) == 0;
         if (!hashed || !VerifySignature(m_root_key.data(), m_root_key.size(), key_signature, key_signature_length,
                                         key_digest)) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,

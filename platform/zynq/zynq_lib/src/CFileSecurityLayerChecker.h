@@ -16,7 +16,7 @@
 
 #include "EStatus.h"
 
-struct mbedtls_sha256_context;
+struct mbedtls_md_context_t;
 
 class CFileSecurityLayerChecker
 {
@@ -66,7 +66,8 @@ private:
     void FreeContext();
 
     RoleLevelSource m_role_level;
-    std::unique_ptr<mbedtls_sha256_context> m_context;
+    // A SHA-256 context of the message-digest layer.
+    std::unique_ptr<mbedtls_md_context_t> m_context;
     HashState m_hash_state = Idle;
     std::vector<std::uint8_t> m_primary_key;
     std::vector<std::uint8_t> m_root_key;

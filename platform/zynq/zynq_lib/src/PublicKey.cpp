@@ -2,6 +2,7 @@
 
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/pk.h>
+#include <mbedtls/version.h>
 
 #include "CFileSecurityLayerChecker.h"
 #include "Log.h"
@@ -9,6 +10,17 @@
 namespace {
 constexpr const char* PUBLIC_KEY_LOG_PATH = "base/src/UserMgmt/PublicKey";
 constexpr int DRBG_UPDATES = 8;
+
+// mbedTLS 3 gave the status-returning update the plain name; 2.28 still has
+// the void one under it.
+int UpdateDrbg(mbedtls_ctr_drbg_context* drbg, const unsigned char* additional, std::size_t length)
+{
+#if MBEDTLS_VERSION_NUMBER >= 0x03000000
+    return mbedtls_ctr_drbg_update(drbg, additional, length);
+#else
+    return mbedtls_ctr_drbg_update_ret(drbg, additional, length);
+#endif
+}
 }  // namespace
 
 PublicKey::PublicKey() : m_context(std::make_unique<mbedtls_pk_context>())
@@ -28,7 +40,7 @@ bool PublicKey::Encrypt(mbedtls_ctr_drbg_context* drbg, const std::uint8_t* key,
     output_length = 0;
     for (int i = 0; i < DRBG_UPDATES; ++i) {
         const unsigned char additional = static_cast<unsigned char>(i);
-        const int ret = mbedtls_ctr_drbg_update_ret(drbg, &additional, 1);
+        const int ret = UpdateDrbg(drbg, &additional, 1);
         if (ret != 0) {
             VRX_LOG(PUBLIC_KEY_LOG_PATH, Log::Thread, Log::Error, "Unable to update drbg [%d]", ret);
             return false;
