@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -489,32 +490,63 @@ TEST(OfflineDriveTest, EndOfInputWhileStartedStopsTheDrive)
     EXPECT_TRUE(client.WaitForClose(std::chrono::seconds(5)));
 }
 
+// Starts the program's drive on a free port, then sends each line over
+// telnet and checks its whole reply, prompt included; the client leaves.
+void StartAndExchange(OfflineProcess& program, const std::vector<std::pair<std::string, std::string>>& exchanges)
+{
+    const std::uint16_t port = TelnetClient::FindFreePort();
+    program.ReadUntil("==>");
+    program.Command("port=" + std::to_string(port));
+    ASSERT_EQ(program.Command("start"), "");
+    TelnetClient client;
+    ASSERT_TRUE(client.Connect(port));
+    for (const auto& [line, reply] : exchanges) {
+        ASSERT_TRUE(client.Send(line + "\r\n"));
+        EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), reply) << line;
+    }
+}
+
 // The adapters' links retry 16 times; the reboot keyword turns the thread
 // watchdogs off before the drive goes down.
 TEST(OfflineDriveTest, AdapterRetryLimitAndRebootWatchdogs)
 {
-    const std::uint16_t port = TelnetClient::FindFreePort();
     OfflineProcess program;
-    program.ReadUntil("==>");
-    program.Command("port=" + std::to_string(port));
-    ASSERT_EQ(program.Command("start"), "");
-    {
-        TelnetClient client;
-        ASSERT_TRUE(client.Connect(port));
-        for (const auto& [line, reply] : std::vector<std::pair<std::string, std::string>>{
-                 {"DRV.MEMADDR EMMServiceChannel.m_max_error_retry", "\r\n-->"},
-                 {"DRV.MEMDATA", "16\r\n-->"},
-                 {"DRV.MEMADDR RMMServiceChannel.m_max_error_retry", "\r\n-->"},
-                 {"DRV.MEMDATA", "4\r\n-->"},
-                 {"DRV.REBOOT 1448237122", "\r\n-->"}}) {
-            ASSERT_TRUE(client.Send(line + "\r\n"));
-            EXPECT_EQ(client.ReadUntil("-->", std::chrono::seconds(10)), reply) << line;
-        }
-    }
+    StartAndExchange(program, {{"DRV.MEMADDR EMMServiceChannel.m_max_error_retry", "\r\n-->"},
+                               {"DRV.MEMDATA", "16\r\n-->"},
+                               {"DRV.MEMADDR RMMServiceChannel.m_max_error_retry", "\r\n-->"},
+                               {"DRV.MEMDATA", "4\r\n-->"},
+                               {"DRV.REBOOT 1448237122", "\r\n-->"}});
     const std::string log = program.Command("log");
     const std::size_t reboot = log.find("DRV.REBOOT");
     ASSERT_NE(reboot, std::string::npos) << log;
     EXPECT_NE(log.find("Turning off All Watchdogs.", reboot), std::string::npos) << log;
+    EXPECT_EQ(program.Command("exit"), "bye\n");
+    EXPECT_EQ(program.Wait(), 0);
+}
+
+// The reboot keeps the flash locked, so the log's clear fails and leaves the
+// log file closed: a listing then asks the closed file for its sectors, which
+// refuses, and both say so in the log, the file first.
+TEST(OfflineDriveTest, ListingAClosedFlashLogLogsTheFilesRefusalThenTheListings)
+{
+    OfflineProcess program;
+    StartAndExchange(program, {{"DRV.REBOOT 1448237122", "\r\n-->"},
+                               {"LOG.CLEAR", "Error: [0019] Device is busy.\r\n-->"},
+                               {"LOG.LIST Critical", "Error: [0113] Invalid access\r\n-->"}});
+    // The lines reach the host's log through the log thread: poll for them.
+    const std::string listing_line = "CFlashLogManager:90: Error Unable to read the sector list (status 113)";
+    std::string log;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while ((log = program.Command("log")).find(listing_line) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::size_t listing = log.find(listing_line);
+    ASSERT_NE(listing, std::string::npos) << log;
+    const std::size_t refusal = log.rfind("CFlashFile:397: Error File is not opened", listing);
+    ASSERT_NE(refusal, std::string::npos) << log;
+    // Nothing else was logged between the two.
+    EXPECT_EQ(log.find('\n', refusal), log.rfind('\n', listing)) << log;
     EXPECT_EQ(program.Command("exit"), "bye\n");
     EXPECT_EQ(program.Wait(), 0);
 }

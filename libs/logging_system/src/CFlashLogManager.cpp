@@ -98,12 +98,9 @@ EStatus CFlashLogManager::List(CCharBuf& reply, std::uint16_t count, const char*
 
     vrx::CMutexLock lock(GetMutex());
     IFile* file = GetFile();
-    if (file == nullptr || !IsOpen()) {
-        VRX_LOG_AT(90, FLASH_LOG_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)", 113);
-        return CmdStatus::InvalidAccess;
-    }
     CSectorList sectors(0xFFFF);
-    const EStatus list_status = file->GetSectorList(sectors);
+    // A closed file answers for itself: it logs and refuses the list.
+    const EStatus list_status = file != nullptr ? file->GetSectorList(sectors) : EStatus{CmdStatus::InvalidAccess};
     if (list_status != 0) {
         VRX_LOG_AT(90, FLASH_LOG_MANAGER_LOG_PATH, Log::Thread, Log::Error, "Unable to read the sector list (status %d)",
                    static_cast<int>(list_status));

@@ -156,8 +156,8 @@ EStatus TfLoader::ReadBinaryModel(IFile& file, std::uint32_t size)
         return file.Read(static_cast<std::uint32_t>(offset), buffer + offset, static_cast<std::uint32_t>(count));
     };
     // The buffer up to the image's size starts zeroed, but for the records
-    // that the read in one piece overwrites: the header part now, the rest
-    // when the record count is known or the read ends before it.
+    // that the reads overwrite: the header part now, the rest when the record
+    // count is known or a read ends before it.
     const auto zero = [&](std::size_t from, std::size_t to) {
         to = std::min<std::size_t>(to, size);
         if (from < to) {
@@ -220,24 +220,31 @@ EStatus TfLoader::ReadBinaryModel(IFile& file, std::uint32_t size)
         file.Close(true);
         return STATUS_SUCCESS;
     }
-    // Only a count beyond the records the buffer holds is refused before
-    // reading: one the file cannot serve fails at its first missing record.
+    // The records are read one by one; the first one the file does not hold
+    // names itself and its read status. The file is no larger than the
+    // buffer, so that read fails at the latest with the record that crosses
+    // the buffer's end: that record is read into a scratch record, never
+    // past the buffer.
     const std::size_t capacity = image.RecordCapacity();
-    if (static_cast<std::size_t>(blocks) > capacity) {
-        return fail(RefuseField(capacity, "block count"));
-    }
-    // The records are read in one piece; only when that fails are they read
-    // one by one, to name the record that cannot be read.
-    zero_records(ModelImage::RecordOffset(static_cast<std::size_t>(blocks)));
-    status = read(ModelImage::RecordOffset(0), ModelBlockRecord::SIZE * static_cast<std::size_t>(blocks));
-    if (status != STATUS_SUCCESS) {
-        zero(ModelImage::RecordOffset(0), ModelImage::RecordOffset(static_cast<std::size_t>(blocks)));
-    }
-    for (std::int32_t i = 0; status != STATUS_SUCCESS && i < blocks; ++i) {
-        const EStatus record_status =
-            read(ModelImage::RecordOffset(static_cast<std::size_t>(i)), ModelBlockRecord::SIZE);
+    const std::size_t in_buffer = std::min(static_cast<std::size_t>(blocks), capacity);
+    zero_records(ModelImage::RecordOffset(in_buffer));
+    for (std::int32_t i = 0; i < blocks; ++i) {
+        const auto index = static_cast<std::size_t>(i);
+        EStatus record_status = STATUS_SUCCESS;
+        if (index < capacity) {
+            record_status = read(ModelImage::RecordOffset(index), ModelBlockRecord::SIZE);
+        } else {
+            std::array<std::uint8_t, ModelBlockRecord::SIZE> scratch{};
+            record_status = file.Read(static_cast<std::uint32_t>(ModelImage::RecordOffset(index)), scratch.data(),
+                                      static_cast<std::uint32_t>(scratch.size()));
+            if (record_status == STATUS_SUCCESS) {
+                zero(ModelImage::RecordOffset(0), size);
+                return fail(RefuseField(capacity, "block count"));
+            }
+        }
         if (record_status != STATUS_SUCCESS) {
             TF_LOG_ERROR("Can't read model block[%d]. Status[%d]", i + 1, record_status);
+            zero(ModelImage::RecordOffset(index), size);
             return fail(record_status);
         }
     }

@@ -10,14 +10,17 @@
 #include "AssertException.h"
 #include "CAxisManager.h"
 #include "CCommandList.h"
+#include "CFlashDriver.h"
 #include "CGetCommandData.h"
 #include "CReadOnlyCommand.h"
 #include "CTessaformDrive.h"
 #include "IFile.h"
+#include "IFileFactory.h"
 #include "ModelImage.h"
 #include "MemoryFile.h"
 #include "ModelImageBuilder.h"
 #include "ScopedLogCapture.h"
+#include "SimulatedFlash.h"
 #include "TfLoader.h"
 #include "Tessaform/CModel.h"
 
@@ -84,7 +87,7 @@ TEST(TfLoaderTest, BytesAnImageLeavesUnreadAreZeroWhateverAnEarlierImageLeft)
         {"a negative count", -1, 0, 0},
         {"more records than the file holds", static_cast<std::int32_t>(ModelImage::MAX_RECORDS) + 1, 111,
          ModelImage::MAX_RECORDS},
-        {"more records than the buffer holds", 0x7FFFFFFF, 1, 0},
+        {"more records than the buffer holds", 0x7FFFFFFF, 111, ModelImage::MAX_RECORDS},
     };
     const std::vector<std::uint8_t> full = MakeImage(ModelImage::MAX_RECORDS);
     for (const SCase& c : cases) {
@@ -115,7 +118,6 @@ TEST(TfLoaderTest, RefusesImagesWhoseRecordsPointOutsideTheirBounds)
         const char* what;
         void (*spoil)(std::vector<std::uint8_t>&);
     } cases[] = {
-        {"huge block count", [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::BLOCK_COUNT_OFFSET], 0x7FFFFFFF); }},
         {"source index 600",
          [](std::vector<std::uint8_t>& b) { WriteI32(&b[ModelImage::RecordOffset(2) + ModelBlockRecord::SOURCE_OFFSET], 600); }},
         {"source port 9",
@@ -147,34 +149,70 @@ TEST(TfLoaderTest, RefusesImagesWhoseRecordsPointOutsideTheirBounds)
     }
 }
 
-// A count within the buffer is read record by record: the first record the
-// file does not hold names itself and its read status. Only a count beyond
-// the records the buffer holds is refused before reading.
+// The records are read one by one, whatever the count: the first record the
+// file does not hold names itself and its read status, a count beyond the
+// records the buffer holds included.
 TEST(TfLoaderTest, ABlockCountPastTheFilesEndFailsAtTheFirstMissingRecord)
 {
     using namespace ModelImageBytes;
-    const std::int32_t beyond_buffer = static_cast<std::int32_t>(
-        (TfLoader::BlockBufferSize - ModelImage::RECORDS_OFFSET) / ModelBlockRecord::SIZE + 1);
+    const std::size_t capacity = (TfLoader::BlockBufferSize - ModelImage::RECORDS_OFFSET) / ModelBlockRecord::SIZE;
+    const auto beyond_buffer = static_cast<std::int32_t>(capacity + 1);
+    // An image of the buffer's size whose records fill it: the record that
+    // crosses the buffer's end is the first one the file does not hold.
+    std::vector<std::uint8_t> full = MakeImage(capacity);
+    full.resize(TfLoader::BlockBufferSize, 0);
+    WriteI32(&full[ModelImage::BLOCK_COUNT_OFFSET], beyond_buffer);
     const struct
     {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
         std::int32_t count;
-        EStatus status;
         const char* line;
     } cases[] = {
-        {4, 111, "Can't read model block[4]. Status[111]"},
-        {5, 111, "Can't read model block[4]. Status[111]"},
-        {beyond_buffer - 1, 111, "Can't read model block[4]. Status[111]"},
-        {beyond_buffer, 1, "Model image block[1378]: invalid block count"},
+        {"one record more", MakeImage(3), 4, "Can't read model block[4]. Status[111]"},
+        {"two records more", MakeImage(3), 5, "Can't read model block[4]. Status[111]"},
+        {"as many as the buffer holds", MakeImage(3), beyond_buffer - 1, "Can't read model block[4]. Status[111]"},
+        {"one more than the buffer holds", MakeImage(3), beyond_buffer, "Can't read model block[4]. Status[111]"},
+        {"the largest count", MakeImage(3), 0x7FFFFFFF, "Can't read model block[4]. Status[111]"},
+        {"a full buffer's file", full, beyond_buffer, "Can't read model block[1379]. Status[111]"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(c.what);
         ScopedLogCapture log;
         TfLoader loader;
-        std::vector<std::uint8_t> bytes = MakeImage(3);
+        std::vector<std::uint8_t> bytes = c.bytes;
         WriteI32(&bytes[ModelImage::BLOCK_COUNT_OFFSET], c.count);
-        EXPECT_EQ(TfLoaderRead(loader, bytes), c.status);
+        EXPECT_EQ(TfLoaderRead(loader, bytes), 111);
         EXPECT_TRUE(log.Contains(c.line));
-        EXPECT_EQ(log.Contains("Model image block["), c.status == 1);
+        EXPECT_FALSE(log.Contains("Model image block["));
+    }
+}
+
+// On a stored file the loader's reads are the only ones the file reports:
+// the missing record's own read, then the loader's line for it.
+TEST(TfLoaderTest, AStoredFileShorterThanItsBlockCountReportsTheMissingRecordsReadOnly)
+{
+    for (const std::int32_t count : {5, 0x7FFFFFFF}) {
+        SCOPED_TRACE(count);
+        SimulatedFlash flash;
+        std::vector<std::uint8_t> bytes = MakeImage(3);
+        ModelImageBytes::WriteI32(&bytes[ModelImage::BLOCK_COUNT_OFFSET], count);
+        ASSERT_EQ(flash.WriteFile("ModelActionFactory", bytes), 0);
+        auto file = IFileFactory::CreateFile(flash.Driver(), "ModelActionFactory");
+        ASSERT_TRUE(file);
+        ScopedLogCapture log;
+        TfLoader loader;
+        EXPECT_EQ(loader.ReadModelFile(*file, 0), 111);
+        std::vector<std::string> failures;
+        for (const std::string& line : log.Lines()) {
+            if (line.find("Error") != std::string::npos) {
+                failures.push_back(line);
+            }
+        }
+        ASSERT_EQ(failures.size(), 2u) << ::testing::PrintToString(failures);
+        EXPECT_NE(failures[0].find("Read exceeds the size of the file"), std::string::npos) << failures[0];
+        EXPECT_NE(failures[0].find("offset 2848, byte_count 760)"), std::string::npos) << failures[0];
+        EXPECT_NE(failures[1].find("Can't read model block[4]. Status[111]"), std::string::npos) << failures[1];
     }
 }
 

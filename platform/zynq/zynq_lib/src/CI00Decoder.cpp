@@ -75,6 +75,18 @@ bool ReadChunk(MfsReader& reader, std::vector<char>& scratch, LinesBuffer& chunk
     return take != 0 || !at_tag;
 }
 
+void LogBadRecord(std::string_view hex, int decoded)
+{
+    VRX_LOG(CI00Decoder::SOURCE_PATH, Log::Thread, Log::Warning, "Failed decoding hex record '%s' (%d).",
+            std::string(hex.substr(0, 80)).c_str(), decoded);
+}
+
+void LogUnsupportedType(std::uint8_t type)
+{
+    VRX_LOG(CI00Decoder::SOURCE_PATH, Log::Thread, Log::Warning, "Intel record type 0x%02x is not supported.",
+            static_cast<unsigned>(type));
+}
+
 }  // namespace
 
 CI00Decoder::CI00Decoder(CFileSecurityLayerChecker::RoleLevelSource role_level)
@@ -169,15 +181,24 @@ EStatus CI00Decoder::Decode(const char* package)
                 status = STATUS_HASH;
                 break;
             }
+            const auto read_section = [&](const char* tag, Buffer& out) {
+                bool bad_record = false;
+                const EStatus section = ReadSignature(reader, tag, out, name, bad_record);
+                if (bad_record) {
+                    VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to decode %s's hex data for file %s.",
+                            tag, name.c_str());
+                }
+                return section;
+            };
             status = DecodeImage(reader, checker, name, size);
             if (status == STATUS_SUCCESS) {
-                status = ReadSignature(reader, "#SIGNI00", signature, name);
+                status = read_section("#SIGNI00", signature);
             }
             if (status == STATUS_SUCCESS) {
-                status = ReadSignature(reader, "#KEY", key, name);
+                status = read_section("#KEY", key);
             }
             if (status == STATUS_SUCCESS) {
-                status = ReadSignature(reader, "#SIGNKEY", key_signature, name);
+                status = read_section("#SIGNKEY", key_signature);
             }
             if (status != STATUS_SUCCESS) {
                 break;
@@ -262,8 +283,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
             const std::string_view hex = RecordText(text, length);
             const int decoded = CFlashHexFileConverter::Decode(hex, record);
             if (decoded != CFlashHexFileConverter::DECODE_OK) {
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed decoding hex record '%s' (%d).",
-                        std::string(hex.substr(0, 80)).c_str(), decoded);
+                LogBadRecord(hex, decoded);
                 return CmdStatus::MessageParseFailed;
             }
             switch (record.type) {
@@ -299,8 +319,7 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
                 complete = true;
                 break;
             default:
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Intel record type 0x%02x is not supported.",
-                        static_cast<unsigned>(record.type));
+                LogUnsupportedType(record.type);
                 return CmdStatus::MessageParseFailed;
             }
         }
@@ -316,8 +335,10 @@ EStatus CI00Decoder::DecodeImage(MfsReader& reader, CFileSecurityLayerChecker& c
     return STATUS_SUCCESS;
 }
 
-EStatus CI00Decoder::ReadSignature(MfsReader& reader, const char* tag, Buffer& out, const std::string& name)
+EStatus CI00Decoder::ReadSignature(MfsReader& reader, const char* tag, Buffer& out, const std::string& name,
+                                   bool& bad_record)
 {
+    bad_record = false;
     out.Clear();
     Buffer line(TAG_LINE_SIZE);
     if (!FindTag(reader, tag, line, nullptr)) {
@@ -337,10 +358,11 @@ EStatus CI00Decoder::ReadSignature(MfsReader& reader, const char* tag, Buffer& o
         }
         for (std::size_t i = 0; i < chunk.LineCount() && !complete; ++i) {
             CFlashHexFileConverter::Record record;
-            const int decoded = CFlashHexFileConverter::Decode(RecordText(chunk.Line(i), chunk.LineLength(i)), record);
+            const std::string_view hex = RecordText(chunk.Line(i), chunk.LineLength(i));
+            const int decoded = CFlashHexFileConverter::Decode(hex, record);
             if (decoded != CFlashHexFileConverter::DECODE_OK) {
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Failed to decode %s's hex data for file %s.", tag,
-                        name.c_str());
+                LogBadRecord(hex, decoded);
+                bad_record = true;
                 return CmdStatus::MessageParseFailed;
             }
             if (record.type == CFlashHexFileConverter::Data) {
@@ -348,8 +370,8 @@ EStatus CI00Decoder::ReadSignature(MfsReader& reader, const char* tag, Buffer& o
             } else if (record.type == CFlashHexFileConverter::EndOfFile) {
                 complete = true;
             } else if (record.type != CFlashHexFileConverter::ExtendedLinearAddress) {
-                VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Intel record type 0x%02x is not supported.",
-                        static_cast<unsigned>(record.type));
+                LogUnsupportedType(record.type);
+                bad_record = true;
                 return CmdStatus::MessageParseFailed;
             }
         }

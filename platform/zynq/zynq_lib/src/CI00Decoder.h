@@ -67,8 +67,10 @@ private:
                  MfsUtility::Buffer* value);
     EStatus DecodeImage(MfsUtility::MfsReader& reader, CFileSecurityLayerChecker& checker, const std::string& name,
                         std::uint64_t limit);
+    // `bad_record` tells the caller that a record of the section failed
+    // (did not decode, or has a type a section does not take).
     EStatus ReadSignature(MfsUtility::MfsReader& reader, const char* tag, MfsUtility::Buffer& out,
-                          const std::string& name);
+                          const std::string& name, bool& bad_record);
     EStatus WriteMetaInfo(const char* package);
     void RemoveImageFiles();
 

@@ -277,4 +277,53 @@ TEST_F(DecoderTest, Refusals)
     EXPECT_EQ(Decode(BuildPackage({}, {gap})), 294);
 }
 
+// A signature section's record that fails is logged with its own line, then
+// the decode names the section; a missing section's tag has its line alone.
+TEST_F(DecoderTest, ASignatureSectionsFailingRecordIsLoggedThenItsSectionNamed)
+{
+    const Image image{"FwPackageA", "1", Pattern(16, 9)};
+    const std::string good = BuildPackage({}, {image}, false);
+    // Replaces the first data record after `tag` with `record`.
+    const auto with_record = [&good](const std::string& tag, const std::string& record) {
+        std::string text = good;
+        const std::size_t section = text.find(tag + "\r\n");
+        const std::size_t first = text.find(":10", section);
+        text.replace(first, text.find("\r\n", first) + 2 - first, record);
+        return text;
+    };
+    const std::uint8_t two[2] = {0x12, 0x34};
+    std::string bad_checksum = HexRecord(0, 0, two, 2);
+    bad_checksum[bad_checksum.size() - 3] = bad_checksum[bad_checksum.size() - 3] == '0' ? '1' : '0';
+    const struct
+    {
+        const char* what;
+        std::string package;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"record that does not decode",
+         with_record("#KEY", bad_checksum),
+         {"Failed decoding hex record '" + bad_checksum.substr(0, bad_checksum.size() - 2) + "' (-3).",
+          "Failed to decode #KEY's hex data for file FwPackageA."}},
+        {"record of another type",
+         with_record("#SIGNI00", HexRecord(2, 0, two, 2)),
+         {"Intel record type 0x02 is not supported.", "Failed to decode #SIGNI00's hex data for file FwPackageA."}},
+        {"missing tag", good.substr(0, good.find("#SIGNKEY")), {"Failed to read tag #SIGNKEY for file'FwPackageA'."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLogCapture log;
+        EXPECT_EQ(Decode(c.package), 293);
+        std::vector<std::string> decoder_lines;
+        for (const std::string& line : log.Lines()) {
+            if (line.find(CI00Decoder::SOURCE_PATH) != std::string::npos) {
+                decoder_lines.push_back(line);
+            }
+        }
+        ASSERT_EQ(decoder_lines.size(), c.lines.size()) << ::testing::PrintToString(decoder_lines);
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_NE(decoder_lines[i].find(c.lines[i]), std::string::npos) << decoder_lines[i];
+        }
+    }
+}
+
 }  // namespace

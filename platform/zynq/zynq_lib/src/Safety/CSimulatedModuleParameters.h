@@ -32,7 +32,8 @@ public:
     // Writes a text into a zero-padded field, cut to the field.
     static void SetText(char* field, std::size_t size, const char* text);
 
-    // Major number in the low byte, minor in the high byte.
+    // Major number in the high byte, minor in the low byte (1.01 is 0x0101,
+    // 2.13 is 0x020D).
     std::uint16_t m_firmware_version = 0xFFFF;
     std::array<char, MODEL_NUMBER_SIZE> m_model_number{};
     std::array<char, SERIAL_NUMBER_SIZE> m_serial_number{};
