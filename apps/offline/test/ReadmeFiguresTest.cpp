@@ -6,7 +6,9 @@
 // firmware image name, the saturation current of each drive class at memory
 // version 0.2, the keywords DRV.LIST leaves out, the motion commands' and the
 // adapter update's replies, the SD card's listings and folder removals,
-// logging in, and the offline settings and "start" while a drive runs.
+// logging in, the offline settings and "start" while a drive runs, the quiet
+// telnet connect, the recorder's retrieval keywords, SD.LOADFW.START's usage
+// line, the FB2 settings and the log after "stop".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -508,6 +510,109 @@ TEST_F(ReadmeFiguresTest, LoginAndARunningDriveAnswerAsTheReadmeSays)
     EXPECT_EQ(program.Ask(encoder[4].str()), "");
     EXPECT_EQ(program.Ask("FB1.IDENTIFIED").rfind(encoder[5].str() + " (", 0), 0U);
     EXPECT_EQ(encoder[2].str(), encoder[5].str());
+}
+
+// What the README says of the quiet telnet connect, the recorder's retrieval
+// keywords, SD.LOADFW.START's usage line, the FB2 settings, and the log
+// after "stop".
+TEST_F(ReadmeFiguresTest, RecorderFirmwareLoadFeedbackTwoAndLogAnswerAsTheReadmeSays)
+{
+    const auto error = [](const std::string& number, const std::string& text) {
+        return "Error: [" + std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number + "] " + text;
+    };
+    // Nothing before the first start.
+    {
+        OfflineProcess fresh;
+        fresh.ReadUntil("==>");
+        EXPECT_EQ(fresh.Command("log"), "");
+        std::smatch listed;
+        ASSERT_TRUE(
+            std::regex_search(m_readme, listed, std::regex("`info` also lists `fb2.identified` \\((\\d+) unless set\\)")));
+        EXPECT_NE(fresh.Command("info").find("fb2.identified: " + listed[1].str() + "\n"), std::string::npos);
+        EXPECT_EQ(fresh.Command("exit"), "bye\n");
+        EXPECT_EQ(fresh.Wait(), 0);
+    }
+
+    const ScopedSdRoot card;  // before the program: it takes the setting at its start
+    ReadmeProgram program({"fb2.identified=46", "fb2.memver=0.1"}, false);
+
+    // The connect sends nothing: the first line's reply is the first thing that arrives.
+    EXPECT_NE(m_readme.find("The drive sends nothing when a client connects, neither a greeting nor a prompt"),
+              std::string::npos);
+    EXPECT_EQ(program.Ask("AXIS1.VL.KP"), "0.500000");
+
+    // The recorder's keywords without a sample buffer, and its two settings.
+    std::smatch recorder;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, recorder,
+        std::regex("The recorder has no sample buffer: (.*?) answer error (\\d+) \\(\"([^\"]+)\"\\); the streaming "
+                   "keywords send nothing\\. The two retrieval settings keep a value that nothing uses: "
+                   "(REC.RETRIEVESIZE) reads (\\d+) and takes (\\d+) to (\\d+), (REC.RETRIEVEFRMT) reads (\\d+) and "
+                   "takes (\\d+) to (\\d+)\\.")));
+    const std::string refused = recorder[1].str();
+    const std::regex keyword("REC\\.[A-Z]+");
+    std::size_t count = 0;
+    for (auto k = std::sregex_iterator(refused.begin(), refused.end(), keyword); k != std::sregex_iterator(); ++k) {
+        SCOPED_TRACE(k->str());
+        EXPECT_EQ(program.Ask(k->str()), error(recorder[2].str(), recorder[3].str()));
+        ++count;
+    }
+    EXPECT_EQ(count, 4U);
+    for (const int at : {4, 8}) {
+        const std::string name = recorder[at].str();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(program.Ask(name), recorder[at + 1].str());
+        for (const int bound : {at + 2, at + 3}) {
+            EXPECT_EQ(program.Ask(name + " " + recorder[bound].str()), "");
+            EXPECT_EQ(program.Ask(name), recorder[bound].str());
+        }
+        EXPECT_EQ(program.Ask(name + " " + std::to_string(std::stoull(recorder[at + 3].str()) + 1)).rfind("Error: [", 0),
+                  0U);
+        if (recorder[at + 2].str() != "0") {
+            EXPECT_EQ(program.Ask(name + " " + std::to_string(std::stoull(recorder[at + 2].str()) - 1)).rfind("Error: [", 0),
+                      0U);
+        }
+    }
+
+    // SD.LOADFW.START: the usage line before every error; the family's name
+    // is no keyword.
+    std::smatch usage;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, usage,
+        std::regex("Every error reply of SD.LOADFW.START, for well-formed arguments too, begins with the line "
+                   "\"([^\"]+)\", then the error; the line names the keyword family, not a keyword \\(`(SD.LOADFW)` "
+                   "alone answers error (\\d+), \"([^\"]+)\"\\)")));
+    for (const std::string& line : {std::string("SD.LOADFW.START"), std::string("SD.LOADFW.START -x"),
+                                    std::string("SD.LOADFW.START -f other.i00s")}) {
+        SCOPED_TRACE(line);
+        const std::string reply = program.Ask(line);
+        EXPECT_EQ(reply.rfind(usage[1].str() + "\r\nError: [", 0), 0U) << reply;
+    }
+    EXPECT_EQ(program.Ask(usage[2].str()), error(usage[3].str(), usage[4].str()));
+
+    // The FB2 settings are read back and change nothing a client sees.
+    std::smatch second;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, second,
+        std::regex("so whatever they say, FB2.IDENTIFIED reads (\\d+), FB2.SELECT (\\d+) and (\\d+) answer error "
+                   "(\\d+), and FB1 and the motor keep what FB1's settings give")));
+    EXPECT_EQ(program.Program().Command("fb2.identified"), "46\n");
+    EXPECT_EQ(program.Program().Command("fb2.memver"), "0.1\n");
+    EXPECT_EQ(program.Ask("FB2.IDENTIFIED").rfind(second[1].str() + " (", 0), 0U);
+    for (const int type : {2, 3}) {
+        EXPECT_EQ(program.Ask("FB2.SELECT " + second[type].str()).rfind("Error: [000" + second[4].str() + "]", 0), 0U);
+        EXPECT_EQ(program.Ask("FB2.IDENTIFIED").rfind(second[1].str() + " (", 0), 0U);
+    }
+    EXPECT_EQ(program.Ask("FB1.IDENTIFIED").rfind("45 (", 0), 0U);
+    EXPECT_EQ(program.Ask("AXIS1.MOTOR.AUTOSET 1"), "");
+    EXPECT_EQ(program.Ask("AXIS1.MOTOR.VMAX"), "5120 [rpm]");
+
+    // "stop" discards the drive's log lines.
+    EXPECT_NE(m_readme.find("`stop` discards them, so \"log\" after `stop` (and before the first `start`) shows nothing"),
+              std::string::npos);
+    EXPECT_NE(program.Program().Command("log"), "");
+    EXPECT_EQ(program.Program().Command("stop"), "");
+    EXPECT_EQ(program.Program().Command("log"), "");
 }
 
 // At memory version 0.2 the motor memory holds no saturation current: each
