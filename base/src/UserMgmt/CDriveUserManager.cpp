@@ -3,7 +3,6 @@
 #include <mbedtls/base64.h>
 #include <mbedtls/ctr_drbg.h>
 #include <mbedtls/entropy.h>
-#include <mbedtls/md.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +17,7 @@
 #include "CReadOnlyCommand.h"
 #include "CWriteOnlyCommand.h"
 #include "CChallengeKey.h"
+#include "CFileSecurityLayerChecker.h"
 #include "Display/CDisplay.h"
 #include "IFile.h"
 #include "Log.h"
@@ -140,11 +140,9 @@ bool SameText(const std::string& a, const std::string& b)
 std::string BuildStoredForm(const std::string& salt, const std::string& password)
 {
     const std::string input = salt + "$" + password;
-    unsigned char digest[32];
+    std::uint8_t digest[CFileSecurityLayerChecker::DIGEST_SIZE];
     std::string form;
-    const mbedtls_md_info_t* sha256 = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
-    if (sha256 == nullptr ||
-        mbedtls_md(sha256, reinterpret_cast<const unsigned char*>(input.data()), input.size(), digest) != 0) {
+    if (!CFileSecurityLayerChecker::Sha256(input.data(), input.size(), digest)) {
         return form;
     }
     unsigned char text[64];

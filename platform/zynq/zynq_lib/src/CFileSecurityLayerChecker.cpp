@@ -121,6 +121,12 @@ void CFileSecurityLayerChecker::ResetHash()
     mbedtls_platform_zeroize(m_digest, sizeof(m_digest));
 }
 
+bool CFileSecurityLayerChecker::Sha256(const void* data, std::size_t length, std::uint8_t (&digest)[DIGEST_SIZE])
+{
+    const mbedtls_md_info_t* sha256 = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
+    return sha256 != nullptr && mbedtls_md(sha256, static_cast<const unsigned char*>(data), length, digest) == 0;
+}
+
 bool CFileSecurityLayerChecker::IsRoleAtLeastProduction()
 {
     return RoleLevel() >= 2;
@@ -179,9 +185,7 @@ EStatus CFileSecurityLayerChecker::Verify(const char* image_name, const std::uin
     }
     if (!SameKey(m_primary_key, key, key_length)) {
         std::uint8_t key_digest[DIGEST_SIZE] = {};
-        const mbedtls_md_info_t* sha256 = mbedtls_md_info_from_type(MBEDTLS_MD_SHA256);
-        const bool hashed = key != nullptr && key_length != 0 && sha256 != nullptr &&
-                            mbedtls_md(sha256, key, key_length, key_digest) == 0;
+        const bool hashed = key != nullptr && key_length != 0 && Sha256(key, key_length, key_digest);
         if (!hashed || !VerifySignature(m_root_key.data(), m_root_key.size(), key_signature, key_signature_length,
                                         key_digest)) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Error,

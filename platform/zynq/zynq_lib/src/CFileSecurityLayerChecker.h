@@ -59,7 +59,10 @@ public:
     virtual bool IsRoleAtLeastMaintainer();
 
     bool NeedsSignature(const char* image_name);
-    HashState GetHashState() const { return m_hash_state; }
+
+    // The SHA-256 digest of `length` bytes in one step; false when the
+    // crypto library refuses.
+    static bool Sha256(const void* data, std::size_t length, std::uint8_t (&digest)[DIGEST_SIZE]);
 
 private:
     std::uint8_t RoleLevel() const { return m_role_level ? m_role_level() : 0; }

@@ -51,7 +51,6 @@ public:
     EStatus Decode(const char* package);
 
     const std::vector<std::string>& GetImageNames() const { return m_names; }
-    std::size_t GetImageCount() const { return m_names.size(); }
     const std::vector<Region>& GetRegions() const { return m_regions; }
     // Size of "FwImageMetaInfo" written by the last decode; 0 when none.
     std::uint32_t GetMetaSize() const { return m_meta_size; }

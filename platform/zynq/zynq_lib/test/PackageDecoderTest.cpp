@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -158,6 +159,39 @@ TEST_F(SecurityCheckerTest, NameRulesAndRoles)
     EXPECT_EQ(Check("DiagCtrlUser", "primary", ""), 0);
     m_role = 2;
     EXPECT_EQ(Check("ParamCtrlFactory", "primary", ""), 0);
+}
+
+// The one-step digest is SHA-256 (the standard's "abc" example); the hash of
+// a signed image is checked against signatures made outside (KeyChain).
+TEST(SecurityCheckerDigestTest, IsSha256)
+{
+    const std::uint8_t expected[CFileSecurityLayerChecker::DIGEST_SIZE] = {
+        0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae, 0x22, 0x23,
+        0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
+    std::uint8_t digest[CFileSecurityLayerChecker::DIGEST_SIZE] = {};
+    ASSERT_TRUE(CFileSecurityLayerChecker::Sha256("abc", 3, digest));
+    EXPECT_EQ(std::memcmp(digest, expected, sizeof(expected)), 0);
+}
+
+// The role queries read the logged-in user's level as it is at the call.
+TEST_F(SecurityCheckerTest, RoleQueriesFollowTheUsersLevel)
+{
+    CFileSecurityLayerChecker checker([this] { return m_role; });
+    const struct
+    {
+        std::uint8_t level;
+        bool maintainer;
+        bool production;
+        bool super_user;
+    } levels[] = {{0, false, false, false}, {1, true, false, false}, {2, true, true, false}, {3, true, true, true}};
+    for (const auto& l : levels) {
+        SCOPED_TRACE(static_cast<int>(l.level));
+        m_role = l.level;
+        EXPECT_EQ(checker.IsRoleAtLeastMaintainer(), l.maintainer);
+        EXPECT_EQ(checker.IsRoleAtLeastProduction(), l.production);
+        EXPECT_EQ(checker.IsRoleSuperUser(), l.super_user);
+    }
+    EXPECT_FALSE(CFileSecurityLayerChecker(nullptr).IsRoleAtLeastMaintainer());
 }
 
 TEST_F(SecurityCheckerTest, KeyChain)
