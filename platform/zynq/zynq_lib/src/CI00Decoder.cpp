@@ -45,9 +45,12 @@ bool ParseSize(const std::string& text, std::uint64_t& size)
 }
 
 // Reads the next chunk at the reader's position: up to the first "#" (which
-// ends the section: `at_tag`) or the last complete line. False when nothing
-// is left; `too_long` when a line does not fit the chunk.
-bool ReadChunk(MfsReader& reader, std::vector<char>& scratch, LinesBuffer& chunk, bool& at_tag, bool& too_long)
+// ends the section: `at_tag`) or the last complete line; with `max_lines`,
+// a chunk of more lines ends at the end of its `max_lines`th line and the
+// next chunk goes on from there. False when nothing is left; `too_long` when
+// a line does not fit the chunk.
+bool ReadChunk(MfsReader& reader, std::vector<char>& scratch, LinesBuffer& chunk, bool& at_tag, bool& too_long,
+               std::size_t max_lines = 0)
 {
     chunk.Clear();
     at_tag = false;
@@ -71,14 +74,26 @@ bool ReadChunk(MfsReader& reader, std::vector<char>& scratch, LinesBuffer& chunk
         }
         take = last;
     }
+    if (max_lines != 0) {
+        std::size_t lines = 0;
+        for (std::size_t i = 0; i + 1 < take; ++i) {
+            if (scratch[i] == '\n' && ++lines == max_lines) {
+                take = i + 1;
+                at_tag = false;
+                break;
+            }
+        }
+    }
     (void)chunk.Append(scratch.data(), take);
     return take != 0 || !at_tag;
 }
 
+// The record's whole line without its line end; the log line holds a record
+// of any length the record decoder takes and cuts a longer line at its bound.
 void LogBadRecord(std::string_view hex, int decoded)
 {
     VRX_LOG(CI00Decoder::SOURCE_PATH, Log::Thread, Log::Warning, "Failed decoding hex record '%s' (%d).",
-            std::string(hex.substr(0, 80)).c_str(), decoded);
+            std::string(hex).c_str(), decoded);
 }
 
 void LogUnsupportedType(std::uint8_t type)
@@ -351,7 +366,7 @@ EStatus CI00Decoder::ReadSignature(MfsReader& reader, const char* tag, Buffer& o
     bool complete = false;
     bool at_tag = false;
     bool too_long = false;
-    while (ReadChunk(reader, scratch, chunk, at_tag, too_long)) {
+    while (ReadChunk(reader, scratch, chunk, at_tag, too_long, SECTION_CHUNK_LINES)) {
         if (!chunk.SplitLines()) {
             too_long = true;
             break;
