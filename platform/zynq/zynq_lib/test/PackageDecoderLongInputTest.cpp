@@ -111,7 +111,8 @@ TEST_F(DecoderLongInputTest, AFailingRecordIsLoggedWithItsWholeLine)
         EXPECT_EQ(Decode(c.package), 293);
         const std::vector<std::string> lines = DecoderLines(log);
         ASSERT_EQ(lines.size(), 1 + c.then.size()) << ::testing::PrintToString(lines);
-        const std::string message = "Failed decoding hex record '" + c.record + "' (" + std::to_string(c.decoded) + ").";
+        const std::string message =
+            "Failed decoding hex record '" + c.record + "' (" + std::to_string(c.decoded) + ").";
         const std::size_t at = lines[0].find(" Warning Failed decoding hex record '");
         ASSERT_NE(at, std::string::npos) << lines[0];
         const std::size_t bound = CLogPublisherThreadOffline::FORMAT_BUFFER_SIZE - 1;
