@@ -1,5 +1,6 @@
 #include "ProjectFiles.h"
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -15,4 +16,16 @@ std::string ReadProjectFile(const std::string& relative_path)
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string ReadProjectFileFolded(const std::string& relative_path)
+{
+    std::string folded;
+    for (const char c : ReadProjectFile(relative_path)) {
+        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        if (!space || (!folded.empty() && folded.back() != ' ')) {
+            folded += space ? ' ' : c;
+        }
+    }
+    return folded;
 }

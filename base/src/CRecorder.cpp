@@ -26,6 +26,7 @@
 #include "CReadWriteObserved.h"
 #include "CSetCommandData.h"
 #include "CmdStatus.h"
+#include "ConvertRounding.h"
 #include "HexText.h"
 #include "Log.h"
 
@@ -750,8 +751,10 @@ EStatus CRecorder::ConvertTriggerValue(bool from_setter)
         return CmdStatus::InvalidData;
     }
     if (type == 14 || type == 16) {
+        // The double conversion takes a 32-bit whole number: the fraction is
+        // cut, and a value past the 32-bit range is held at its nearest end.
         double internal = 0.0;
-        const EStatus status = keyword->ToInternal(static_cast<std::int32_t>(m_trigger_value), &internal);
+        const EStatus status = keyword->ToInternal(ConvertRounding::ToInt32Saturated(m_trigger_value), &internal);
         if (status == STATUS_SUCCESS) {
             m_trigger_level = std::bit_cast<std::int64_t>(internal);
             m_level_is_double = 1;

@@ -1,7 +1,10 @@
 // The offline object's drive life cycle: start, stop, the failure query and
 // the server lines of "info".
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ostream>
 #include <sstream>
@@ -285,8 +288,17 @@ void COffline::WriteServerInfo(std::ostream& out)
         return;
     }
     CTelnet& telnet = tcp_ip->GetTelnet();
+    // Port 0 lets the system pick the port: name the one the server bound,
+    // the port a client must reach.
+    std::uint16_t port = m_port;
+    sockaddr_in bound{};
+    socklen_t length = sizeof(bound);
+    if (port == 0 && telnet.GetServerSocket() >= 0 &&
+        ::getsockname(telnet.GetServerSocket(), reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
+        port = ntohs(bound.sin_port);
+    }
     out << "server: ";
-    PrintIpEndpoint(htonl(telnet.GetLoopback() ? INADDR_LOOPBACK : INADDR_ANY), out, m_port);
+    PrintIpEndpoint(htonl(telnet.GetLoopback() ? INADDR_LOOPBACK : INADDR_ANY), out, port);
     out << "\n";
     const bool connected = telnet.GetClientSocket() >= 0;
     out << "connected: " << (connected ? "1" : "0") << "\n";

@@ -33,19 +33,6 @@
 
 namespace {
 
-// The README's text with every line break and run of spaces folded into one space.
-std::string Folded(const std::string& text)
-{
-    std::string folded;
-    for (const char c : text) {
-        const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
-        if (!space || (!folded.empty() && folded.back() != ' ')) {
-            folded += space ? ' ' : c;
-        }
-    }
-    return folded;
-}
-
 // A figure the README writes as a digit string or as an English word.
 int Figure(const std::string& text)
 {
@@ -91,7 +78,7 @@ protected:
         return Figure(match[1].str());
     }
 
-    const std::string m_readme = Folded(ReadProjectFile("README.md"));
+    const std::string m_readme = ReadProjectFileFolded("README.md");
     const OfflineCommandTable m_table = BuildOfflineCommandTable();
     offline::COffline m_offline;
 };
@@ -579,7 +566,8 @@ TEST_F(ReadmeFiguresTest, RecorderFirmwareLoadFeedbackTwoAndLogAnswerAsTheReadme
     std::smatch usage;
     ASSERT_TRUE(std::regex_search(
         m_readme, usage,
-        std::regex("Every error reply of SD.LOADFW.START, for well-formed arguments too, begins with the line "
+        std::regex("Every error reply of SD.LOADFW.START to up to two arguments, for well-formed arguments too, begins "
+                   "with the line "
                    "\"([^\"]+)\", then the error; the line names the keyword family, not a keyword \\(`(SD.LOADFW)` "
                    "alone answers error (\\d+), \"([^\"]+)\"\\)")));
     for (const std::string& line : {std::string("SD.LOADFW.START"), std::string("SD.LOADFW.START -x"),
