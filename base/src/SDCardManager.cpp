@@ -263,7 +263,9 @@ EStatus SDCardManager::WalkDirectory(const std::string& directory, std::vector<s
     if (dir.GetPathStatus() != STATUS_SUCCESS) {
         return dir.GetPathStatus();
     }
-    if (!dir.IsDirectory()) {
+    // A symbolic link is a file to the walk, also where the walk starts: it
+    // never reaches what the link points to.
+    if (!dir.IsDirectory() || dir.IsSymbolicLink()) {
         return CmdStatus::NotDirectory;
     }
     std::vector<std::string> files;
@@ -273,7 +275,9 @@ EStatus SDCardManager::WalkDirectory(const std::string& directory, std::vector<s
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    const std::string prefix = directory.size() > 1 ? directory + "/" : directory;
+    // Exactly one "/" between the directory and each name ("/" itself, or
+    // any path given with a closing "/", already has it).
+    const std::string prefix = !directory.empty() && directory.back() == '/' ? directory : directory + "/";
     for (std::string& file : files) {
         file = prefix + file;
     }

@@ -1,6 +1,5 @@
 #include "SDCardOrganizer.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -92,7 +91,10 @@ EStatus SDCardOrganizer::ToHostPath(std::string_view sd_path, fs::path& host, bo
         return CmdStatus::Prohibited;
     }
 
-    sd_path = sd_path.substr(0, std::min(sd_path.size(), MAX_PATH_LENGTH));
+    // A longer path is never cut to fit: what is left would name another file.
+    if (sd_path.size() > MAX_PATH_LENGTH) {
+        return CmdStatus::SdFileError;
+    }
     std::vector<std::string_view> parts;
     while (!sd_path.empty()) {
         const std::size_t slash = sd_path.find('/');

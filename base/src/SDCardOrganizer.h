@@ -26,7 +26,7 @@ public:
     static constexpr const char* FIRMWARE_FOLDER = "vrx7t_firmware";
     static constexpr const char* DRIVES_FOLDER = "vrx7t_drives";
     static constexpr const char* LOG_FOLDER = "log_files";
-    // SD paths are cut to this many characters.
+    // The longest SD path in use; a longer one is refused.
     static constexpr std::size_t MAX_PATH_LENGTH = 255;
     // Directory entries one listing takes at most.
     static constexpr std::size_t MAX_DIRECTORY_ENTRIES = 65536;
@@ -51,10 +51,10 @@ public:
 
     const std::filesystem::path& GetRoot() const { return m_root; }
 
-    // The checked host form of an SD path (cut to 255 characters; a missing
-    // leading "/" counts as "/"): 357 when a part is "..", or when the path,
-    // symbolic links followed, does not stay inside the root; 97 when the
-    // root cannot be created. With `follow_last` false the last part is not
+    // The checked host form of an SD path (a missing leading "/" counts as
+    // "/"): 96 when the path is longer than 255 characters; 357 when a part
+    // is "..", or when the path, symbolic links followed, does not stay
+    // inside the root; 97 when the root cannot be created. With `follow_last` false the last part is not
     // resolved when it is a symbolic link (removing a link removes the link).
     EStatus ToHostPath(std::string_view sd_path, std::filesystem::path& host, bool follow_last = true) const;
     // True when the checked host path is the root itself.

@@ -8,7 +8,7 @@
 namespace fs = std::filesystem;
 
 SDDir::SDDir(const SDCardOrganizer& card, std::string_view sd_path)
-    : m_card(card), m_sd_path(sd_path.substr(0, std::min(sd_path.size(), SDCardOrganizer::MAX_PATH_LENGTH)))
+    : m_card(card), m_sd_path(sd_path)
 {
     m_path_status = m_card.ToHostPath(m_sd_path, m_host_path);
 }
@@ -17,6 +17,19 @@ bool SDDir::IsDirectory() const
 {
     std::error_code ec;
     return m_path_status == STATUS_SUCCESS && fs::is_directory(m_host_path, ec);
+}
+
+bool SDDir::IsSymbolicLink() const
+{
+    if (m_path_status != STATUS_SUCCESS) {
+        return false;
+    }
+    fs::path own;
+    if (m_card.ToHostPath(m_sd_path, own, false) != STATUS_SUCCESS) {
+        return false;
+    }
+    std::error_code ec;
+    return fs::is_symlink(fs::symlink_status(own, ec));
 }
 
 EStatus SDDir::Create()

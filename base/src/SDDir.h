@@ -1,5 +1,6 @@
 // One directory of the SD card, named by its SD path: test, create, list and
-// remove on the host. A path that leaves the card is refused with 357.
+// remove on the host. A path that leaves the card is refused with 357, one
+// longer than 255 characters with 96.
 #pragma once
 
 #include <filesystem>
@@ -21,6 +22,9 @@ public:
     const std::string& GetPath() const { return m_sd_path; }
 
     bool IsDirectory() const;
+    // True when the path's last name is a symbolic link (IsDirectory and the
+    // other operations follow it).
+    bool IsSymbolicLink() const;
     // 0 when it already is a directory; otherwise creates every missing
     // directory on the way (357 when nothing could be created).
     EStatus Create();

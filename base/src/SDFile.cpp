@@ -29,7 +29,7 @@ bool AddOwnerWrite(int fd)
 }  // namespace
 
 SDFile::SDFile(const SDCardOrganizer& card, std::string_view sd_path)
-    : m_card(card), m_sd_path(sd_path.substr(0, std::min(sd_path.size(), SDCardOrganizer::MAX_PATH_LENGTH)))
+    : m_card(card), m_sd_path(sd_path)
 {
     m_path_status = m_card.ToHostPath(m_sd_path, m_host_path);
 }

@@ -30,8 +30,8 @@ public:
     SDFile(const SDFile&) = delete;
     SDFile& operator=(const SDFile&) = delete;
 
-    // 0, or 357 when the path leaves the card (97 when the card's folder
-    // cannot be made).
+    // 0, or 357 when the path leaves the card, 96 when it is longer than
+    // 255 characters (97 when the card's folder cannot be made).
     EStatus GetPathStatus() const { return m_path_status; }
     const std::string& GetPath() const { return m_sd_path; }
     const std::filesystem::path& GetHostPath() const { return m_host_path; }
