@@ -264,6 +264,7 @@ EStatus CCaptureChannel::SetArm(bool arm)
 
 void CCaptureChannel::SetRearmMode(std::uint8_t mode)
 {
+    m_rearm_by_reservation = false;
     m_data->rearm_mode = mode;
     if (mode == 2) {
         (void)SetArm(true);
@@ -326,7 +327,9 @@ EStatus CCaptureChannel::Reserve(std::uint16_t axis)
     m_enabled = true;
     if (m_data->rearm_mode == 0) {
         SetRearmMode(1);
+        m_rearm_by_reservation = true;
     }
+    m_unreserved_source = m_source;
     const auto source = static_cast<std::uint8_t>(SOURCE_AXIS_BASE + axis);
     if (bound) {
         (void)SetSource(source);
@@ -347,7 +350,18 @@ void CCaptureChannel::Release()
         m_source_command->ClearFlags(ATT_READONLY);
         m_source_command->AddFlags(ATT_NV);
     }
+    if (!m_reserved) {
+        return;
+    }
     m_reserved = false;
+    if (m_rearm_by_reservation) {
+        SetRearmMode(0);
+    }
+    if (m_axes != nullptr) {
+        (void)SetSource(m_unreserved_source);
+    } else {
+        m_source = m_unreserved_source;
+    }
 }
 
 bool CCaptureChannel::HasZPulseConflict(std::uint8_t trigger) const

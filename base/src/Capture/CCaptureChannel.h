@@ -98,7 +98,9 @@ public:
     // continuous re-arm instead of single shot, the axis position as source,
     // CAP#.SOURCE read-only and not saved.
     virtual EStatus Reserve(std::uint16_t axis);
-    // Undoes the reservation's restriction of CAP#.SOURCE.
+    // Undoes the reservation's restriction of CAP#.SOURCE and gives the
+    // channel back its own source, and single shot when the reservation was
+    // what changed it (a rearm mode written meanwhile stays).
     virtual void Release();
     virtual bool IsReserved() const { return m_reserved; }
     // Set by the first reservation.
@@ -149,6 +151,12 @@ private:
     std::uint8_t m_trigger = 1;
     std::uint8_t m_preselect = 2;
     std::uint8_t m_source = 0;
+    // The source the channel had before the reservation, taken back at its
+    // release.
+    std::uint8_t m_unreserved_source = 0;
+    // The reservation turned single shot into continuous, and nothing
+    // wrote the rearm mode since: the release turns it back.
+    bool m_rearm_by_reservation = false;
     bool m_reserved = false;
     bool m_enabled = false;
     std::uint16_t m_number;

@@ -5,6 +5,8 @@
 #include "CSave.h"
 #include "IKeywordTable.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -47,25 +49,51 @@ std::vector<CReset::SResettable> CReset::CollectResettable() const
     return ordered;
 }
 
+EStatus CReset::ResetOne(CCommand& command)
+{
+    EStatus status = command.ResetToDefault();
+    if (status != STATUS_SUCCESS && !IsArrayType(command.GetDataType())) {
+        std::uint64_t value = 0;
+        status = command.GetDefaultValue(value);
+        if (status == STATUS_SUCCESS) {
+            status = command.SetValue(value);
+        }
+    }
+    return status;
+}
+
 EStatus CReset::ResetListed(const std::vector<SResettable>& keywords, ResetTest needed)
 {
-    EStatus result = STATUS_SUCCESS;
-    for (const auto& [command, name] : keywords) {
-        if (needed != nullptr && !needed(*command)) {
+    // A default may be refused only because a keyword later in the walk still
+    // holds a value that rules it out (an interpolation method the saved time
+    // base does not allow). The refused ones are tried again once the walk is
+    // through, as long as a pass puts at least one of them back; those that
+    // stay refused are reported, in walk order, with the status of the walk.
+    struct SRefused
+    {
+        const SResettable* keyword;
+        EStatus status;
+    };
+    std::vector<SRefused> refused;
+    for (const SResettable& keyword : keywords) {
+        if (needed != nullptr && !needed(*keyword.command)) {
             continue;
         }
-        EStatus status = command->ResetToDefault();
-        if (status != STATUS_SUCCESS && !IsArrayType(command->GetDataType())) {
-            std::uint64_t value = 0;
-            status = command->GetDefaultValue(value);
-            if (status == STATUS_SUCCESS) {
-                status = command->SetValue(value);
-            }
-        }
+        const EStatus status = ResetOne(*keyword.command);
         if (status != STATUS_SUCCESS) {
-            ReportStatus(status, name, nullptr, 0);
-            result = status;
+            refused.push_back({&keyword, status});
         }
+    }
+    for (std::size_t before = refused.size() + 1; !refused.empty() && refused.size() < before;) {
+        before = refused.size();
+        std::erase_if(refused, [](const SRefused& entry) {
+            return ResetOne(*entry.keyword->command) == STATUS_SUCCESS;
+        });
+    }
+    EStatus result = STATUS_SUCCESS;
+    for (const SRefused& entry : refused) {
+        ReportStatus(entry.status, entry.keyword->name, nullptr, 0);
+        result = entry.status;
     }
     return result;
 }

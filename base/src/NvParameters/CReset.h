@@ -1,6 +1,7 @@
 // Puts every resettable NV keyword back to its default, NV order group 0 to
-// 4 in turn; a keyword that cannot be reset is reported and the reset goes
-// on. Lives for one reset; runs on the thread of the operation.
+// 4 in turn; a keyword that refuses its default is tried again after the
+// walk, and one that still cannot be reset is reported. Lives for one
+// reset; runs on the thread of the operation.
 #pragma once
 
 #include <vector>
@@ -38,10 +39,16 @@ public:
     std::vector<SResettable> CollectResettable() const;
     // Resets the keywords of `keywords` (as CollectResettable gives them) in
     // their order, as ResetAll does, leaving out those for which `needed`
-    // answers false; the status of the last keyword that failed, or 0.
+    // answers false. Keywords that refuse their default are tried again after
+    // the walk while that puts any of them back; the status of the last one
+    // still refused, or 0.
     EStatus ResetListed(const std::vector<SResettable>& keywords, ResetTest needed);
 
 private:
+    // The keyword back to its default: its own reset, or for a keyword that
+    // is not an array its default written as a value; the status of that.
+    static EStatus ResetOne(CCommand& command);
+
     CCommandList& m_list;
     IKeywordTable& m_keywords;
 };

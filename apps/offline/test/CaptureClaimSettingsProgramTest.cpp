@@ -1,0 +1,152 @@
+// End-to-end: a motion task's claim on a capture channel and the channel's
+// own settings, on the default model. While a registration task holds the
+// channel it captures the axis position with continuous re-arm; once the
+// claim is released the channel has the source and rearm mode the user gave
+// it again. The settings come back as saved through the drive's NV files and
+// the SD card's parameter file, although the tasks that name the channels
+// load after them and claim them anew.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OfflineProcess.h"
+#include "ScopedSdRoot.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSingleShot = "0 (Single Shot)";
+constexpr const char* kContinuous = "1 (Continuous)";
+constexpr const char* kAutoArm = "2 (Continuous Auto-Arm)";
+
+class CaptureClaimSettingsProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_port = TelnetClient::FindFreePort();
+        m_program.ReadUntil("==>");
+        m_program.Command("port=" + std::to_string(m_port));
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+    void TearDown() override
+    {
+        m_client.Close();
+        m_program.Write("exit\n");
+        EXPECT_EQ(m_program.Wait(), 0);
+    }
+
+    std::string Ask(const std::string& line) { return m_client.Ask(line, 20s); }
+    void Run(const std::vector<std::pair<std::string, std::string>>& steps)
+    {
+        for (const auto& [line, reply] : steps) {
+            EXPECT_EQ(Ask(line), reply) << line;
+        }
+    }
+    void ExpectChannel(int channel, const char* source, const char* rearm)
+    {
+        const std::string prefix = "CAP" + std::to_string(channel);
+        EXPECT_EQ(Ask(prefix + ".SOURCE"), source) << prefix;
+        EXPECT_EQ(Ask(prefix + ".REARM"), rearm) << prefix;
+    }
+
+    // Stops and starts the drive in the same program: a fresh drive, the
+    // card stays.
+    void Restart()
+    {
+        m_client.Close();
+        ASSERT_EQ(m_program.Command("stop"), "");
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+
+    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
+    std::uint16_t m_port = 0;
+    OfflineProcess m_program;
+    TelnetClient m_client;
+};
+
+TEST_F(CaptureClaimSettingsProgramTest, ReleasedClaimLeavesTheSettingsTheUserGave)
+{
+    // A task that is no registration move claims and releases in one write.
+    ASSERT_EQ(Ask("AXIS1.MT.CAP 0 1"), "");
+    ExpectChannel(1, "1", kSingleShot);
+    Run({{"CAP1.SOURCE 2", ""}, {"CAP2.REARM 2", ""}, {"AXIS1.MT.CAP 0 0", ""}, {"AXIS1.MT.CAP 0 1", ""},
+         {"AXIS1.MT.CAP 1 2", ""}});
+    ExpectChannel(1, "2", kSingleShot);
+    ExpectChannel(2, "1", kAutoArm);
+
+    // A registration task holds the channel: axis position, continuous
+    // re-arm, the source locked; changing the task's type gives it back.
+    Run({{"AXIS1.MT.TYPE 0 3", ""}, {"CAP1.SOURCE 1", "Error: [0007] Command is read-only."}});
+    ExpectChannel(1, "11", kContinuous);
+    ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 0"), "");
+    ExpectChannel(1, "2", kSingleShot);
+
+    // A rearm mode written while the claim holds stays after it; the claim
+    // also ends by taking the channel from the task and by clearing the task.
+    Run({{"AXIS1.MT.TYPE 0 3", ""}, {"CAP1.REARM 1", ""}, {"AXIS1.MT.CAP 0 0", ""}});
+    ExpectChannel(1, "2", kContinuous);
+    Run({{"AXIS1.MT.TYPE 1 3", ""}});
+    ExpectChannel(2, "11", kAutoArm);
+    Run({{"AXIS1.MT.CLEAR 1", ""}});
+    ExpectChannel(2, "1", kAutoArm);
+    EXPECT_EQ(Ask("AXIS1.MT.CAP 1"), "0");
+}
+
+// How the settings are saved, what the drive holds before they are loaded,
+// and how they are loaded.
+struct SaveRoute
+{
+    const char* name;
+    const char* save;
+    const char* before_load;  // a keyword line, or nullptr to restart the drive
+    const char* load;
+};
+
+void PrintTo(const SaveRoute& route, std::ostream* out) { *out << route.name; }
+
+class CaptureClaimSaveRouteTest : public CaptureClaimSettingsProgramTest,
+                                  public ::testing::WithParamInterface<SaveRoute>
+{
+};
+
+TEST_P(CaptureClaimSaveRouteTest, SavedSettingsComeBackAfterTheTasksClaimThem)
+{
+    const SaveRoute& route = GetParam();
+    // Tasks 0 and 1 name channels 1 and 2 (neither a registration move);
+    // the channels' settings are written after the claims.
+    Run({{"AXIS1.MT.V 0 100", ""}, {"AXIS1.MT.V 1 100", ""}, {"AXIS1.MT.CAP 0 1", ""}, {"AXIS1.MT.CAP 1 2", ""},
+         {"CAP1.REARM 0", ""}, {"CAP1.SOURCE 2", ""}, {"CAP2.REARM 0", ""}, {"CAP2.SOURCE 2", ""},
+         {route.save, ""}});
+    if (route.before_load != nullptr) {
+        ASSERT_EQ(Ask(route.before_load), "");
+    } else {
+        Restart();
+    }
+    EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "0");
+    ExpectChannel(1, "1", kSingleShot);
+    ASSERT_EQ(Ask(route.load), "");
+    EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "1");
+    EXPECT_EQ(Ask("AXIS1.MT.CAP 1"), "2");
+    ExpectChannel(1, "2", kSingleShot);
+    ExpectChannel(2, "2", kSingleShot);
+    // The loaded tasks still claim their channels.
+    ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 3"), "");
+    ExpectChannel(1, "11", kContinuous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, CaptureClaimSaveRouteTest,
+                         ::testing::Values(SaveRoute{"NvFiles", "DRV.NVSAVE", "DRV.RSTVAR", "DRV.NVLOAD"},
+                                           SaveRoute{"SdCard", "SD.SAVEPARAM", nullptr, "SD.LOADPARAM"}),
+                         [](const ::testing::TestParamInfo<SaveRoute>& info) { return std::string(info.param.name); });
+
+}  // namespace
