@@ -43,7 +43,9 @@ struct CCommandRequest
     // keywords' argument texts; the count stays in `value`.
     const void* data = nullptr;
 
-    std::uint16_t GetIndex() const { return static_cast<std::uint16_t>(argument & 0xFFFFU); }
+    // The largest element index: an array's element is the argument's low 16 bits.
+    static constexpr std::uint32_t MAX_INDEX = 0xFFFFU;
+    std::uint16_t GetIndex() const { return static_cast<std::uint16_t>(argument & MAX_INDEX); }
 
     void SetText(const char* text) { value = CCommandValue::From(text); }
     const char* GetText() const { return reinterpret_cast<const char*>(static_cast<std::uintptr_t>(value)); }

@@ -17,6 +17,7 @@
 #include "CCharBuf.h"
 #include "CCommand.h"
 #include "CCommandList.h"
+#include "CCommandRequest.h"
 #include "CDrvMemAddrCommand.h"
 #include "CDrvMemCommand.h"
 #include "CDrvMemDataCommand.h"
@@ -88,10 +89,14 @@ EStatus ConvertInteger(std::uint64_t flags, const char* text, std::uint64_t& out
     if (result == PARSE_THOUSANDTHS && (flags & ATT_FLOAT) == 0) {
         return CmdStatus::NoFloat;
     }
-    out = static_cast<std::uint64_t>(value);
     if (result == PARSE_INTEGER && (flags & ATT_FLOAT) != 0) {
-        out *= 1000U;
+        // A decimal whole number is bounded by the parser; a hexadecimal one
+        // is not, and thousandths that do not fit would wrap into another value.
+        if (__builtin_mul_overflow(value, Value{1000}, &value)) {
+            return CmdStatus::OutOfDataRange;
+        }
     }
+    out = static_cast<std::uint64_t>(value);
     return STATUS_SUCCESS;
 }
 
@@ -519,8 +524,9 @@ EStatus CService::ParseArrayArguments(CommandContext& context, CCommandRequest& 
     }
     const std::uint64_t flags = context.command->GetFlags();
     std::int64_t index = 0;
+    // An element index has 16 bits: a larger one would reach another element.
     if (ParseInt64Text(flags, context.tokens[1].c_str(), index) != PARSE_INTEGER ||
-        static_cast<std::uint64_t>(index) > 0xFFFFFFFFULL) {
+        static_cast<std::uint64_t>(index) > CCommandRequest::MAX_INDEX) {
         return CmdStatus::InvalidIndex;
     }
     request.argument = static_cast<std::uintptr_t>(index);
@@ -810,6 +816,10 @@ EStatus CService::HandleArrayAction(CCommandRequest& request, CommandContext& co
 
 EStatus CService::HandleArrayInfo(CCommandRequest& request, CommandContext& context)
 {
+    // The help has run the element's read, which wrote the element itself.
+    if (context.print_only) {
+        return STATUS_SUCCESS;
+    }
     if (context.argument_count == 0) {
         request.operation = CmdOperation::ArrayData;
     } else if (context.argument_count == 1) {

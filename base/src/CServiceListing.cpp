@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "CCharBuf.h"
 #include "CCommand.h"
@@ -199,11 +200,6 @@ EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)
         return (flags & ATT_FLOAT) != 0 ? FixedPoint3ToString(static_cast<std::int64_t>(v))
                                         : std::to_string(static_cast<std::int64_t>(v));
     };
-    auto same_text = [](std::uint64_t a, std::uint64_t b) {
-        const char* ta = TextOf(a);
-        const char* tb = TextOf(b);
-        return std::strcmp(ta != nullptr ? ta : "", tb != nullptr ? tb : "") == 0;
-    };
     auto text_of = [](std::uint64_t v) { return TextOf(v) != nullptr ? TextOf(v) : ""; };
 
     if (code == DataType::None || code == 11 || code >= 24) {
@@ -212,16 +208,20 @@ EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)
     }
     std::uint64_t value = 0;
     std::uint64_t deflt = 0;
+    // A keyword may give its value and its default in one text area that
+    // every read overwrites: the value's text is kept before the default is read.
     if (code == DataType::Text) {
         EStatus status = command.GetValue(value);
+        std::string text;
         if (status == STATUS_SUCCESS) {
+            text = text_of(value);
             status = command.GetDefaultValue(deflt);
         }
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        if (!same_text(value, deflt)) {
-            buffer << name << " " << text_of(value) << " (" << text_of(deflt) << ")\r\n";
+        if (text != text_of(deflt)) {
+            buffer << name << " " << text << " (" << text_of(deflt) << ")\r\n";
         }
         return STATUS_SUCCESS;
     }
@@ -233,20 +233,22 @@ EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)
             return status;
         }
         for (std::uint32_t index = first; index <= last; ++index) {
+            std::string shown;
             status = command.GetValue(value, index);
             if (status == STATUS_SUCCESS) {
+                if (code == DataType::ArrayText) {
+                    shown = text_of(value);
+                }
                 status = command.GetDefaultValue(deflt, index);
             }
             if (status != STATUS_SUCCESS) {
                 return status;
             }
-            std::string shown;
             std::string shown_default;
             bool differs = false;
             if (code == DataType::ArrayText) {
-                differs = !same_text(value, deflt);
-                shown = text_of(value);
                 shown_default = text_of(deflt);
+                differs = shown != shown_default;
             } else if (code == DataType::ArrayDouble) {
                 differs = std::bit_cast<double>(value) != std::bit_cast<double>(deflt);
                 shown = FormatDouble("%f", std::bit_cast<double>(value));

@@ -14,6 +14,8 @@
 
 #include "Bin2IntelHex.h"
 #include "CActionCommand.h"
+#include "CActionCommandData.h"
+#include "CCharBuf.h"
 #include "CCrc32.h"
 #include "CFlashDriver.h"
 #include "CI00Decoder.h"
@@ -28,6 +30,7 @@
 #include "CGetCommandData.h"
 #include "CInfoCommand.h"
 #include "CManager.h"
+#include "CSave.h"
 #include "CProcessor.h"
 #include "CReadOnlyCommand.h"
 #include "CReadWriteCommand.h"
@@ -178,7 +181,12 @@ void SDCardManager::RegisterCommands(CCommandList& list)
         list.RegisterCommand(command);
     };
 
-    action(ID_SAVEPARAM, "SD.SAVEPARAM", &M::SaveParams, true);
+    auto* save_parameters = new CActionCommandWithReponse(
+        ID_SAVEPARAM, "SD.SAVEPARAM", 1,
+        std::make_shared<CSimpleActionCommandDataWithReponse<M>>(
+            this, [](M* m, CCharBuf* reply, std::uint16_t, std::uint64_t) { return m->SaveParams(reply); }));
+    MarkKeyword(save_parameters, true, true);
+    list.RegisterCommand(save_parameters);
     action(ID_LOADPARAM, "SD.LOADPARAM", &M::LoadOwnParams, true);
     with_arguments(ID_LOADPARAMS_WITH_ARGUMENTS, &M::LoadParams);
     info(ID_LIST, "SD.LIST", &M::List, 0, 1);
@@ -418,13 +426,13 @@ EStatus SDCardManager::ReplaceWithTemporary(SDFile& temporary, const std::string
     return temporary.Rename(final_path);
 }
 
-EStatus SDCardManager::SaveParams()
+EStatus SDCardManager::SaveParams(CCharBuf* reply)
 {
     const EStatus status = WriteDriveInfo(false);
-    return status != STATUS_SUCCESS ? status : WriteParameterFile();
+    return status != STATUS_SUCCESS ? status : WriteParameterFile(reply);
 }
 
-EStatus SDCardManager::WriteParameterFile()
+EStatus SDCardManager::WriteParameterFile(CCharBuf* reply)
 {
     std::string folder;
     EStatus status = m_card.EnsureDirectory(GetDriveName(), SDCardOrganizer::ParameterFile, folder);
@@ -438,6 +446,7 @@ EStatus SDCardManager::WriteParameterFile()
         return status;
     }
     m_write_status = STATUS_SUCCESS;
+    EStatus left_out = STATUS_SUCCESS;
     {
         CSDCharBuf buffer(file, m_write_status);
         buffer << CREATION_LINE << FormatDriveTime(CREATION_TIME_FORMAT) << "\r\n";
@@ -445,16 +454,15 @@ EStatus SDCardManager::WriteParameterFile()
         if (m_write_status != STATUS_SUCCESS) {
             return m_write_status;
         }
-        // A listing that fails leaves the temporary file and the old file as they are.
-        status = m_nv_manager.ListParameters(buffer);
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
+        // A keyword that cannot be listed is reported and left out; the rest
+        // of the file is written.
+        left_out = m_nv_manager.ListParameters(buffer, reply, NvParameters::CSave::OPERATION);
     }
     if (m_write_status != STATUS_SUCCESS) {
         return m_write_status;
     }
-    return ReplaceWithTemporary(file, path);
+    status = ReplaceWithTemporary(file, path);
+    return status != STATUS_SUCCESS ? status : left_out;
 }
 
 EStatus SDCardManager::PrintDriveInfo(CCharBuf& buffer)
@@ -776,7 +784,7 @@ EStatus SDCardManager::RunBackup()
         backup.DiscardFile();
     }
     if (status == STATUS_SUCCESS) {
-        status = WriteParameterFile();
+        status = WriteParameterFile(nullptr);
         backup.status = status;
         if (status != STATUS_SUCCESS) {
             VRX_LOG(SOURCE_PATH, Log::Thread, Log::Info, "Failed to save parameters: %s", CStatusMessage::GetText(status));

@@ -237,8 +237,11 @@ public:
     EStatus Info(CCharBuf& reply, std::uint16_t count, const char* const* arguments);
     Status GetStatus() const { return Ready; }
 
-    EStatus SaveParams();
-    EStatus WriteParameterFile();
+    // A keyword the listing leaves out is reported into `reply` (may be null).
+    EStatus SaveParams(CCharBuf* reply);
+    // The parameter file is written whole, also when a keyword is left out;
+    // its status is then returned after the file has replaced the old one.
+    EStatus WriteParameterFile(CCharBuf* reply);
     EStatus WriteDriveInfo(bool overwrite);
     EStatus LoadOwnParams();
     EStatus LoadParams(ObjectData::Info& arguments);

@@ -435,9 +435,12 @@ TEST_F(NvParametersTest, ProcessorMarksAParameterLoadWhileItRuns)
     EXPECT_TRUE(NvParameters::IsNoLoadOrSaveRunning());
 }
 
-// The first keyword that cannot be read ends DRV.NVLIST and DRV.DIFVAR with
-// its status: the keywords before it are written, nothing of it or after it.
-TEST_F(NvParametersTest, ListingsEndAtAKeywordThatCannotBeRead)
+// A keyword that cannot be read is reported where DRV.NVLIST would list it,
+// and the listing goes on to its end before it answers the keyword's status;
+// with a separate reply (the SD card's parameter file) the report goes there
+// and the listing is the same without it. DRV.DIFVAR ends at the keyword:
+// the keywords before it are written, nothing of it or after it.
+TEST_F(NvParametersTest, ListingsAndAKeywordThatCannotBeRead)
 {
     ASSERT_EQ(Write("TEST.FACTOR", 5), 0);
     ASSERT_EQ(Write("USER.INT1", 5), 0);
@@ -446,10 +449,20 @@ TEST_F(NvParametersTest, ListingsEndAtAKeywordThatCannotBeRead)
     CollectingReply listing;
     EXPECT_EQ(m_manager.ListParameters(listing), 1);
     const std::string text = listing.Text();
-    const std::string before = "\r\nTEST.SCALED 0.000000\r\n";
-    ASSERT_GE(text.size(), before.size()) << text;
-    EXPECT_EQ(text.substr(text.size() - before.size()), before) << text;
-    EXPECT_EQ(text.find("TEST.TEXT"), std::string::npos) << text;
+    const std::string report = "(TEST.TEXT) List Error: [1] Unknown Fault!\r\n";
+    EXPECT_NE(text.find("\r\nTEST.SCALED 0.000000\r\n" + report + "USER.INT1 5\r\n"), std::string::npos) << text;
+    const std::string end = "\r\nTEST.ARRAY 3 4\r\n#\r\n# IP parameters are added to comments for special treatment.\r\n"
+                            "# Service Port Configuration\r\n#\r\n# Lines below are for diagnostic purposes\r\n";
+    ASSERT_GE(text.size(), end.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - end.size()), end) << text;
+
+    CollectingReply file;
+    CollectingReply reply;
+    EXPECT_EQ(m_manager.ListParameters(file, &reply, "Save"), 1);
+    EXPECT_EQ(reply.Text(), "(TEST.TEXT) Save Error: [1] Unknown Fault!\r\n");
+    std::string without_report = text;
+    without_report.erase(without_report.find(report), report.size());
+    EXPECT_EQ(file.Text(), without_report);
 
     CollectingReply difference;
     EXPECT_EQ(m_service.PrintDifVar(difference), 1);

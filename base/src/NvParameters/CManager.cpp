@@ -8,8 +8,10 @@
 #include "CActionCommand.h"
 #include "CCharBuf.h"
 #include "CCommandList.h"
+#include "CErrorNotifier.h"
 #include "CFlashDriver.h"
 #include "CInfoCommand.h"
+#include "CmdHndlDataTypes.h"
 #include "CLoad.h"
 #include "CReadWriteCommand.h"
 #include "CReset.h"
@@ -68,22 +70,18 @@ std::uint32_t ClearWordSetting()
         .value_or(CManager::DEFAULT_CLEAR_WORD);
 }
 
-// Every available instance of an instanced keyword, instance 1 upwards; the
-// first failing status ends the walk and is returned.
+// Every available instance of an instanced keyword, instance 1 upwards.
 template <typename F>
-EStatus ForEachInstance(CCommandList& list, const char* pattern, F&& function)
+void ForEachInstance(CCommandList& list, const char* pattern, F&& function)
 {
     for (std::uint16_t instance = 1;; ++instance) {
         const CExpected<CCommand*> found = list.FindInstance(pattern, instance);
         if (!found.HasValue()) {
-            return STATUS_SUCCESS;
+            return;
         }
         CCommand* command = found.Value();
         if (command->IsAvailable()) {
-            const EStatus status = function(*command);
-            if (status != STATUS_SUCCESS) {
-                return status;
-            }
+            function(*command);
         }
     }
 }
@@ -151,7 +149,8 @@ void CManager::RegisterCommands(CCommandList& list)
         std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU)));
 
     list.RegisterCommand(MakeCommand<CInfoCommand<M>>(ID_NVDUMP, "DRV.NVDUMP", this, &M::DumpParameters));
-    list.RegisterCommand(MakeCommand<CInfoCommand<M>>(ID_NVLIST, "DRV.NVLIST", this, &M::ListParameters));
+    list.RegisterCommand(MakeCommand<CInfoCommand<M>>(ID_NVLIST, "DRV.NVLIST", this,
+                                                       [](M* manager, CCharBuf& buffer) { return manager->ListParameters(buffer); }));
 
     list.RegisterCommand(MakeSingleInstanceCommand<CReadWriteCommand<const char*>>(
         ID_NVVER, "DRV.NVVER", NV_VERSION, 0, 0, FieldbusDataType::Info,
@@ -312,8 +311,21 @@ void CManager::WriteHeader(CCharBuf& buffer) const
     buffer << "DRV.NVVER " << NV_VERSION << "\r\n";
 }
 
-EStatus CManager::ListParameters(CCharBuf& buffer)
+EStatus CManager::ListParameters(CCharBuf& buffer, CCharBuf* reply, const char* operation)
 {
+    // A keyword that cannot be listed is reported and left out, so that the
+    // rest of the parameters are still listed (and a saved listing is whole).
+    CErrorNotifier notifier(operation, reply);
+    EStatus left_out = STATUS_SUCCESS;
+    auto report = [&](EStatus status, const char* name) {
+        if (status != STATUS_SUCCESS) {
+            notifier.ReportStatus(status, name, nullptr, DataType::None);
+            left_out = status;
+        }
+    };
+    auto list = [&](CCommand& command, const char* name, const char* prefix) {
+        report(WriteKeywordListing(command, name, buffer, prefix), name);
+    };
     WriteHeader(buffer);
     const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
     for (const bool large : {false, true}) {
@@ -327,10 +339,7 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
                     ((command->GetFlags() & ATT_NV_LAST) != 0) != large) {
                     continue;
                 }
-                const EStatus status = WriteKeywordListing(*command, entry.name.c_str(), buffer, "");
-                if (status != STATUS_SUCCESS) {
-                    return status;
-                }
+                list(*command, entry.name.c_str(), "");
             }
         }
     }
@@ -338,10 +347,7 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
     for (const std::uint16_t id : IP_LISTING_ORDER) {
         const CExpected<CCommand*> command = m_list.GetCommand(id, 1);
         if (command.HasValue()) {
-            const EStatus status = WriteKeywordListing(*command.Value(), command.Value()->GetName(), buffer, "#");
-            if (status != STATUS_SUCCESS) {
-                return status;
-            }
+            list(*command.Value(), command.Value()->GetName(), "#");
         }
     }
     buffer << DIAGNOSTIC_BLOCK;
@@ -355,52 +361,42 @@ EStatus CManager::ListParameters(CCharBuf& buffer)
             command->IsNvCandidate()) {
             continue;
         }
-        const EStatus status = WriteKeywordListing(*command, entry.name.c_str(), buffer, "#");
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
+        list(*command, entry.name.c_str(), "#");
     }
     for (const char* pattern : DIAGNOSTIC_PATTERNS) {
-        const EStatus status = ForEachInstance(
-            m_list, pattern, [&](CCommand& command) { return WriteKeywordListing(command, command.GetName(), buffer, "#"); });
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
+        ForEachInstance(m_list, pattern, [&](CCommand& command) { list(command, command.GetName(), "#"); });
     }
-    EStatus status = ForEachInstance(m_list, MEMORY_VERSION_PATTERN, [&](CCommand& command) {
+    ForEachInstance(m_list, MEMORY_VERSION_PATTERN, [&](CCommand& command) {
         CStringCharBuf text(TEXT_CHUNK);
         const EStatus printed = command.PrintInfo(&text);
         if (printed == STATUS_SUCCESS) {
             text.OnFull();
             buffer << "#" << command.GetName() << " " << text.GetCollected() << "\r\n";
         }
-        return printed;
+        report(printed, command.GetName());
     });
-    if (status != STATUS_SUCCESS) {
-        return status;
-    }
     const CExpected<CCommand*> model_info = m_list.FindCommand(Tessaform::TfModelInfoCommand::NAME);
     if (model_info.HasValue() && model_info.Value()->IsAvailable()) {
         // Each line of the model information as a comment, so that a saved
         // listing loads again.
         CStringCharBuf text(TEXT_CHUNK);
-        status = model_info.Value()->PrintInfo(&text);
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
-        text.OnFull();
-        const std::string& lines = text.GetCollected();
-        for (std::size_t start = 0; start < lines.size();) {
-            std::size_t end = lines.find("\r\n", start);
-            if (end == std::string::npos) {
-                end = lines.size();
+        const EStatus printed = model_info.Value()->PrintInfo(&text);
+        if (printed == STATUS_SUCCESS) {
+            text.OnFull();
+            const std::string& lines = text.GetCollected();
+            for (std::size_t start = 0; start < lines.size();) {
+                std::size_t end = lines.find("\r\n", start);
+                if (end == std::string::npos) {
+                    end = lines.size();
+                }
+                buffer << "# " << lines.substr(start, end - start).c_str() << "\r\n";
+                start = end + 2;
             }
-            buffer << "# " << lines.substr(start, end - start).c_str() << "\r\n";
-            start = end + 2;
         }
+        report(printed, model_info.Value()->GetName());
     }
     buffer.OnFull();
-    return STATUS_SUCCESS;
+    return left_out;
 }
 
 EStatus CManager::DumpParameters(CCharBuf& buffer)

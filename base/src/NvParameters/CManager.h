@@ -59,6 +59,9 @@ public:
     static constexpr std::uint16_t ID_NVCLEAR = 316;
     static constexpr std::uint16_t ID_NVDUMP = 317;
 
+    // The operation name of the listing's keyword reports.
+    static constexpr const char* LIST_OPERATION = "List";
+
     static constexpr std::uint32_t ERROR_RESTORE = 0x2;
     static constexpr std::uint32_t ERROR_DIRECTORY = 0x4;
     static constexpr std::uint32_t ERROR_RESET = 0x20;
@@ -91,9 +94,13 @@ public:
     EStatus ResetListed(CCharBuf* reply, const std::vector<CReset::SResettable>* keywords, CReset::ResetTest needed);
     EStatus Save(CCharBuf* reply);
     EStatus Clear(std::uint32_t guard);
-    // The DRV.NVLIST text; the first keyword that cannot be read ends it with
-    // its status.
-    EStatus ListParameters(CCharBuf& buffer);
+    // The DRV.NVLIST text into `buffer`. A keyword that cannot be read is
+    // left out and reported into `reply` (may be null) as "(name) <operation>
+    // Error: [status] text", and the listing goes on; after the whole listing
+    // the last such status is returned, else 0.
+    EStatus ListParameters(CCharBuf& buffer, CCharBuf* reply, const char* operation);
+    // DRV.NVLIST: the reports go into the listing.
+    EStatus ListParameters(CCharBuf& buffer) { return ListParameters(buffer, &buffer, LIST_OPERATION); }
     EStatus DumpParameters(CCharBuf& buffer);
     // DRV.NVVER written: 290 unless the text is the NV version.
     EStatus CheckVersion(const char* text);

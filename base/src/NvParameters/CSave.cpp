@@ -80,7 +80,7 @@ void AppendText(std::vector<std::uint8_t>& bytes, std::uint64_t value)
 }  // namespace
 
 CSave::CSave(IKeywordTable& keywords, CCommandList& list, CFlashDriver& flash, CCharBuf* reply)
-    : CErrorNotifier("Save", reply), m_keywords(keywords), m_list(list), m_flash(flash)
+    : CErrorNotifier(OPERATION, reply), m_keywords(keywords), m_list(list), m_flash(flash)
 {
 }
 

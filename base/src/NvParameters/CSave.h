@@ -30,6 +30,8 @@ public:
     // The NV order groups 0 to 4 (CCommand::GetNvOrder), written and reset
     // one group after the other.
     static constexpr std::int32_t GROUP_COUNT = 5;
+    // The operation name of the save's keyword reports.
+    static constexpr const char* OPERATION = "Save";
 
     CSave(IKeywordTable& keywords, CCommandList& list, CFlashDriver& flash, CCharBuf* reply);
 
