@@ -22,6 +22,7 @@
 #include "CSetCommandData.h"
 #include "CTessaformDrive.h"
 #include "CWriteOnlyCommand.h"
+#include "CmdHndlDataTypes.h"
 #include "DriveOperational.h"
 #include "Log.h"
 
