@@ -281,6 +281,15 @@ public:
     // AXIS#.PL.KFB reads its ratio; the axis manager hands them over once the
     // model's keywords exist. Both stay valid for the life of the drive.
     void SetFeedbackScaleValues(const std::int64_t* numerator, const std::int64_t* denominator);
+    // The range of AXIS#.PL.KFB, the ratio of the two factors.
+    static constexpr double FEEDBACK_RATIO_MINIMUM = -2147483.648;
+    static constexpr double FEEDBACK_RATIO_MAXIMUM = 2147483.647;
+    // Whether a client may write one factor of the feedback scale (the
+    // numerator when `numerator`, else the denominator) with `value`: 0 when
+    // the ratio it leaves with the other factor lies in AXIS#.PL.KFB's range,
+    // else 4 above it and 6 below it; 0 without a feedback scale. So every
+    // pair a client sets is one AXIS#.PL.KFB can show and take.
+    EStatus CheckFeedbackScaleWrite(bool numerator, std::int64_t value) const;
     // "AXIS#.DBILIMIT" is read-only and not saved while the axis sets it
     // automatically (AUTOSET on, DISAUTOSET element 28 clear), writable and
     // saved once the user takes it over.
@@ -623,8 +632,10 @@ private:
     EStatus SetFaultAction(std::uint16_t keyword_id, std::uint8_t action);
     void SetModuloBound(std::int64_t& bound, std::int64_t value);
     void ApplyModuloSettings();
+    // PIN / POUT as AXIS#.PL.KFB reads it: 1.0 for a denominator of 0.
+    static double FeedbackRatio(std::int64_t numerator, std::int64_t denominator);
     double GetPositionFeedbackRatio() const;
-    void SetPositionFeedbackRatio(double ratio);
+    EStatus SetPositionFeedbackRatio(double ratio);
     bool GantryLimitsCombined() const;
     void FillHomingCapabilities();
     bool IsSpecialStop() const;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "AxisCommandClasses.h"
 #include "CActionCommand.h"
@@ -12,6 +13,7 @@
 #include "CCommandPolicies.h"
 #include "Compare/CCompare.h"
 #include "CCharBuf.h"
+#include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CConvert.h"
 #include "CConvertVelocity.h"
@@ -828,10 +830,10 @@ void CAxis::RegisterPositionCommands(CCommandList& list)
                        AxisCommandsStore<Pl_ModPDir_Values>(this, [](A* a, std::uint8_t mode) { a->m_motion->SetModuloDirection(mode); }),
                        Limits<std::uint8_t>(0, 3)));
     auto* feedback_ratio = new CReadWriteCommand<double>(
-        787, "AXIS#.PL.KFB", n, 1.0, ATT_NV, 0, FieldbusDataType::Real, true,
+        CAxisManager::ID_PL_KFB, "AXIS#.PL.KFB", n, 1.0, ATT_NV, 0, FieldbusDataType::Real, true,
         AxisCommandsGetter<double>(this, [](A* a) { return a->GetPositionFeedbackRatio(); }),
-        AxisCommandsStore<double>(this, [](A* a, double ratio) { a->SetPositionFeedbackRatio(ratio); }),
-        Limits<double>(-2147483.648, 2147483.647));
+        AxisCommandsSetter<double>(this, [](A* a, double ratio) { return a->SetPositionFeedbackRatio(ratio); }),
+        Limits<double>(FEEDBACK_RATIO_MINIMUM, FEEDBACK_RATIO_MAXIMUM));
     feedback_ratio->SetCheckBlockedStatusFunction(
         Guard(this, [](A* a, std::uint16_t) { return a->IsEnabled() ? CmdStatus::AxisEnabled : STATUS_SUCCESS; }));
     Register(list, feedback_ratio);
@@ -1131,34 +1133,63 @@ void CAxis::SetFeedbackScaleValues(const std::int64_t* numerator, const std::int
     m_kfb_denominator = denominator;
 }
 
+double CAxis::FeedbackRatio(std::int64_t numerator, std::int64_t denominator)
+{
+    const auto divisor = static_cast<double>(denominator);
+    // A zero denominator has no ratio; the neutral one is shown.
+    return divisor != 0.0 ? static_cast<double>(numerator) / divisor : 1.0;
+}
+
 double CAxis::GetPositionFeedbackRatio() const
 {
     if (m_kfb_numerator == nullptr || m_kfb_denominator == nullptr) {
         return 1.0;
     }
-    const auto divisor = static_cast<double>(*m_kfb_denominator);
-    // A zero denominator has no ratio; the neutral one is shown.
-    return divisor != 0.0 ? static_cast<double>(*m_kfb_numerator) / divisor : 1.0;
+    return FeedbackRatio(*m_kfb_numerator, *m_kfb_denominator);
 }
 
-void CAxis::SetPositionFeedbackRatio(double ratio)
+EStatus CAxis::CheckFeedbackScaleWrite(bool numerator, std::int64_t value) const
+{
+    if (m_kfb_numerator == nullptr || m_kfb_denominator == nullptr) {
+        return STATUS_SUCCESS;
+    }
+    const double ratio = numerator ? FeedbackRatio(value, *m_kfb_denominator) : FeedbackRatio(*m_kfb_numerator, value);
+    if (ratio > FEEDBACK_RATIO_MAXIMUM) {
+        return CmdStatus::AboveMaximum;
+    }
+    if (ratio < FEEDBACK_RATIO_MINIMUM) {
+        return CmdStatus::BelowMinimum;
+    }
+    return STATUS_SUCCESS;
+}
+
+EStatus CAxis::SetPositionFeedbackRatio(double ratio)
 {
     const std::uint16_t n = m_axis_id.Get();
     if (m_command_list == nullptr) {
-        return;
+        return STATUS_SUCCESS;
     }
     const CExpected<CCommand*> pin = m_command_list->GetCommand(CAxisManager::ID_PL_KFB_PIN, n);
     const CExpected<CCommand*> pout = m_command_list->GetCommand(CAxisManager::ID_PL_KFB_POUT, n);
     if (!pin.HasValue() || !pout.HasValue()) {
-        return;
+        return STATUS_SUCCESS;
     }
     std::int64_t numerator = 0;
     std::int64_t denominator = 0;
     DoubleToFraction(ratio == 0.0 ? 1.0 : ratio, numerator, denominator);
     const auto first = static_cast<std::uint64_t>(numerator);
     const auto second = static_cast<std::uint64_t>(denominator);
+    // The fraction of a large ratio with many decimals has a numerator
+    // beyond the numerator's own limits: such a pair would not load back
+    // from a parameter file, so the ratio is refused with their status.
+    const std::shared_ptr<CCommandLimits> limits = pin.Value()->GetLimits();
+    const EStatus status = limits != nullptr ? limits->Check(first) : STATUS_SUCCESS;
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
     (void)pin.Value()->WriteDirect(0, &first);
     (void)pout.Value()->WriteDirect(0, &second);
+    return STATUS_SUCCESS;
 }
 
 bool CAxis::GantryLimitsCombined() const

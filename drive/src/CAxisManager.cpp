@@ -1,6 +1,9 @@
 #include "CAxisManager.h"
 
 #include <bit>
+#include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "AssertException.h"
 #include "CActionCommand.h"
@@ -8,6 +11,7 @@
 #include "CCommandHandler.h"
 #include "CCommandConvertFactory.h"
 #include "CCommandList.h"
+#include "CCommandRequest.h"
 #include "CConvert.h"
 #include "CFeedbackManager.h"
 #include "CHoming.h"
@@ -15,8 +19,10 @@
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
 #include "CReadWriteScaledCommand.h"
+#include "CSetCommandData.h"
 #include "CTessaformDrive.h"
 #include "CWriteOnlyCommand.h"
+#include "CmdHndlDataTypes.h"
 #include "DriveOperational.h"
 #include "Log.h"
 
@@ -1079,6 +1085,44 @@ const std::int64_t* AxisManagerFeedbackScaleValue(CCommandList& list, std::uint1
     return static_cast<const std::int64_t*>(command->GetFastAccessAddress());
 }
 
+// The setter of one feedback-scale factor: a client's write (a keyword line,
+// a line of a parameter file, a fieldbus write) comes after the factor's own
+// limits and is taken only when the ratio it leaves is one AXIS#.PL.KFB
+// holds, so that the pair is always one the drive saves and loads back. The
+// NV restore and the reset write the factors one after the other through
+// pairs between, and AXIS#.PL.KFB writes both directly: those pass as they
+// were. Runs on the thread of the write (service_thread for keyword lines).
+class CFeedbackScaleSetter final : public CSetCommandData
+{
+public:
+    CFeedbackScaleSetter(std::shared_ptr<CSetCommandData> setter, const CAxis& axis, bool numerator)
+        : m_setter(std::move(setter)), m_axis(axis), m_numerator(numerator)
+    {
+    }
+
+    EStatus Set(const CCommandRequest& request) override
+    {
+        if (request.operation == CmdOperation::Write) {
+            std::int64_t value = 0;
+            EStatus status = CCommandValue(request.value).TryTo(value);
+            if (status == STATUS_SUCCESS) {
+                status = m_axis.CheckFeedbackScaleWrite(m_numerator, value);
+            }
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
+        }
+        return m_setter->Set(request);
+    }
+    EStatus SetValue(std::uint64_t value) override { return m_setter->SetValue(value); }
+    void SetValueRef(const std::uint64_t& value) override { m_setter->SetValueRef(value); }
+
+private:
+    std::shared_ptr<CSetCommandData> m_setter;
+    const CAxis& m_axis;
+    bool m_numerator;
+};
+
 }  // namespace
 
 void CAxisManager::AttachCommandBlockChecks(CCommandList& list)
@@ -1098,6 +1142,20 @@ void CAxisManager::AttachCommandBlockChecks(CCommandList& list)
             }
             owner->SetFeedbackScaleValues(AxisManagerFeedbackScaleValue(list, ID_PL_KFB_PIN, instance),
                                           AxisManagerFeedbackScaleValue(list, ID_PL_KFB_POUT, instance));
+            bool factors_saved = true;
+            for (const std::uint16_t id : {ID_PL_KFB_PIN, ID_PL_KFB_POUT}) {
+                CCommand* factor = list.GetCommandInstance(id, instance);
+                factor->SetSetter(
+                    std::make_shared<CFeedbackScaleSetter>(factor->GetSetter(), *owner, id == ID_PL_KFB_PIN));
+                factors_saved = factors_saved && (factor->GetFlags() & ATT_NV) != 0;
+            }
+            // Where the model saves both factors they are the saved form of
+            // the ratio, exact and within their limits: AXIS#.PL.KFB, whose
+            // number would load back through a decimal fraction, is not
+            // saved beside them.
+            if (factors_saved && list.IsInstanceAvailable(ID_PL_KFB, instance)) {
+                list.GetCommandInstance(ID_PL_KFB, instance)->ClearFlags(ATT_NV);
+            }
         }
         if (list.IsInstanceAvailable(ID_COMPTABLE_INPUT, instance)) {
             CCommandList* keywords = &list;

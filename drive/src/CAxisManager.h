@@ -70,7 +70,9 @@ public:
     static constexpr std::uint16_t ID_GEAR_MOVE = 349;
     static constexpr std::uint16_t ID_MT_CONTINUE = 636;
     static constexpr std::uint16_t ID_MOTOR_BRAKECONTROL = 570;
-    // Keywords of other parts the block checks reach.
+    // Keywords of other parts the block checks reach, and the axis's ratio
+    // of the first two.
+    static constexpr std::uint16_t ID_PL_KFB = 787;
     static constexpr std::uint16_t ID_PL_KFB_PIN = 788;
     static constexpr std::uint16_t ID_PL_KFB_POUT = 789;
     static constexpr std::uint16_t ID_COMPTABLE_ENABLE = 147;

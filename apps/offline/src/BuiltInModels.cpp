@@ -70,13 +70,16 @@ std::string XmlBlock(int sid, const std::string& name, const std::string& tag, c
     return text;
 }
 
+// The flags of one keyword group, each named one cleared; with `nv` the
+// first (its non-volatile flag) is set, for the values a user tunes: they are
+// saved, listed and loaded with the drive's parameters.
 Params Flags(const std::string& stem_nv, const std::string& rec, const std::string& ro, const std::string& unlisted,
-             const std::string& integer, const std::string& tuning)
+             const std::string& integer, const std::string& tuning, bool nv = false)
 {
     Params flags;
     for (const std::string& name : {stem_nv, rec, ro, unlisted, integer, tuning}) {
         if (!name.empty()) {
-            flags.emplace_back(name, "0");
+            flags.emplace_back(name, nv && name == stem_nv ? "1" : "0");
         }
     }
     return flags;
@@ -141,9 +144,12 @@ std::string LoopModelText(std::uint8_t axis)
     int sid = 10;
     // The chain from the position command to the current command.
     std::vector<int> chain;
+    // Every value a user tunes (gains, the interpolation count, the feedback
+    // scale's two factors, the compensation table and its input range) is
+    // non-volatile, as the filters' are; the signals are not.
     const auto gain = [&](const std::string& keyword, const std::string& k) {
         Params params = {{"K", k}, {"KeywordName", a + keyword}, {"UnitsCode", "0"}};
-        Append(params, Flags("isNV", "isRecordable", "isRO", "isUnlisted", "isInteger", "isTuningParam"));
+        Append(params, Flags("isNV", "isRecordable", "isRO", "isUnlisted", "isInteger", "isTuningParam", true));
         Append(params, OutGroup());
         sub += XmlBlock(sid, keyword, "GAIN", "[1, 1]", params);
         chain.push_back(sid++);
@@ -174,7 +180,7 @@ std::string LoopModelText(std::uint8_t axis)
         // One sample per input value: the velocity command passes without
         // steps in between (the count's keyword takes 1 to 16).
         Params params = {{"InterpolateCount", "1"}, {"InterpolateKeywordName", a + "VL.INTERPOLATORCOUNT"}};
-        Append(params, Flags("isNV", "isRec", "isRO", "isUnlisted", "isInteger", "isTuningParam"));
+        Append(params, Flags("isNV", "isRec", "isRO", "isUnlisted", "isInteger", "isTuningParam", true));
         Append(params, OutGroup());
         sub += XmlBlock(sid, "Interpolator", "INTERPOLATOR", "[1, 1]", params);
         chain.push_back(sid++);
@@ -183,7 +189,7 @@ std::string LoopModelText(std::uint8_t axis)
         Params params = {{"PIN", "1"}, {"POUT", "1"}, {"PIN_KeywordName", a + "PL.KFB.PIN"},
                          {"POUT_KeywordName", a + "PL.KFB.POUT"}};
         // The two factors are 64-bit integers: their keywords say so.
-        Append(params, Flags("isNV", "isRecordable", "isRO", "isUnlisted", "", "isTuningParam"));
+        Append(params, Flags("isNV", "isRecordable", "isRO", "isUnlisted", "", "isTuningParam", true));
         params.emplace_back("isInteger", "1");
         Append(params, OutGroup());
         sub += XmlBlock(sid, "FeedbackScale", "GAIN_S64", "[1, 1]", params);
@@ -217,7 +223,7 @@ std::string LoopModelText(std::uint8_t axis)
         // The table, its input, output and range hold 64-bit integers.
         Append(params, Flags("isOutNV", "isOutRec", "isOutRO", "isOutUnlisted", "", ""));
         Append(params, Flags("", "isInRec", "isInRO", "isInUnlisted", "", ""));
-        Append(params, Flags("isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "", ""));
+        Append(params, Flags("isTableNV", "isTableRec", "isTableRO", "isTableUnlisted", "", "", true));
         Append(params, {{"isOutInteger", "1"}, {"isInInteger", "1"}, {"isTableInteger", "1"}});
         sub += XmlBlock(sid, "CompensationTable", "LOOKUP_INT", "[1, 1]", params);
         chain.push_back(sid++);

@@ -1,0 +1,204 @@
+// End-to-end: what a user tunes in the built-in loop model of axis 1 comes
+// back from the flash (DRV.NVSAVE, DRV.NVLOAD) and from the card
+// (SD.SAVEPARAM, SD.LOADPARAM on a fresh drive): the gains, the interpolation
+// count, the compensation table and the feedback scale's two factors, whose
+// pair is taken only with a ratio that AXIS1.PL.KFB holds.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "CManager.h"
+#include "OfflineProcess.h"
+#include "ScopedSdRoot.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SLoopModelExchange
+{
+    const char* line;
+    const char* reply;
+};
+
+class LoopModelSavedValuesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_port = TelnetClient::FindFreePort();
+        m_program.ReadUntil("==>");
+        m_program.Command("port=" + std::to_string(m_port));
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+    void TearDown() override
+    {
+        m_client.Close();
+        m_program.Write("exit\n");
+        EXPECT_EQ(m_program.Wait(), 0);
+    }
+
+    // The reply without its closing line end and prompt.
+    std::string Ask(const std::string& line)
+    {
+        EXPECT_TRUE(m_client.Send(line + "\r\n"));
+        std::string reply = m_client.ReadUntil("-->", 20s);
+        const std::size_t end = reply.rfind("\r\n-->");
+        return end == std::string::npos ? reply : reply.substr(0, end);
+    }
+
+    void Expect(std::initializer_list<SLoopModelExchange> exchanges)
+    {
+        for (const SLoopModelExchange& exchange : exchanges) {
+            EXPECT_EQ(Ask(exchange.line), exchange.reply) << exchange.line;
+        }
+    }
+
+    // A fresh drive in the same program: the flash cleared, the card kept.
+    void Restart()
+    {
+        ASSERT_EQ(Ask("DRV.NVCLEAR " + std::to_string(NvParameters::CManager::DEFAULT_CLEAR_WORD)), "");
+        m_client.Close();
+        ASSERT_EQ(m_program.Command("stop"), "");
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+
+    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
+    std::uint16_t m_port = 0;
+    OfflineProcess m_program;
+    TelnetClient m_client;
+};
+
+TEST_F(LoopModelSavedValuesTest, TunedValuesComeBackFromFlashAndFromTheCard)
+{
+    struct SSetting
+    {
+        const char* write;
+        const char* keyword;
+        const char* reads;
+    };
+    const SSetting settings[] = {
+        {"AXIS1.VL.KP 0.7", "AXIS1.VL.KP", "0.700000"},
+        {"AXIS1.VL.KI 2.5", "AXIS1.VL.KI", "2.500000"},
+        {"AXIS1.VL.KFB 0.9", "AXIS1.VL.KFB", "0.900000"},
+        {"AXIS1.VL.KVFF 0.8", "AXIS1.VL.KVFF", "0.800000"},
+        {"AXIS1.PL.KP 40", "AXIS1.PL.KP", "40.000000"},
+        {"AXIS1.PL.KI 3", "AXIS1.PL.KI", "3.000000"},
+        {"AXIS1.PL.INTOUTMAX 5000", "AXIS1.PL.INTOUTMAX", "5000.000000"},
+        {"AXIS1.PL.FILTER.FREQ 800", "AXIS1.PL.FILTER.FREQ", "800.000000"},
+        {"AXIS1.IL.KVFF 0.25", "AXIS1.IL.KVFF", "0.250000"},
+        {"AXIS1.IL.KACCFF 0.125", "AXIS1.IL.KACCFF", "0.125000"},
+        {"AXIS1.IL.FRICTION 0.5", "AXIS1.IL.FRICTION", "0.500000"},
+        {"AXIS1.IL.CMDACC 0.75", "AXIS1.IL.CMDACC", "0.750000"},
+        {"AXIS1.IL.RATELIMITU 2", "AXIS1.IL.RATELIMITU", "2.000000"},
+        {"AXIS1.VL.INTERPOLATORCOUNT 4", "AXIS1.VL.INTERPOLATORCOUNT", "4"},
+        {"AXIS1.IL.COMPTABLE.MIN 10", "AXIS1.IL.COMPTABLE.MIN", "10"},
+        {"AXIS1.IL.COMPTABLE.MAX 1000", "AXIS1.IL.COMPTABLE.MAX", "1000"},
+        {"AXIS1.IL.COMPTABLE.DATA.SIZE 3", "AXIS1.IL.COMPTABLE.DATA.SIZE", "3"},
+        {"AXIS1.IL.COMPTABLE.DATA 2 77", "AXIS1.IL.COMPTABLE.DATA", "[0] 0\r\n[1] 0\r\n[2] 77\r\n"},
+    };
+    const auto expect_tuned = [&](const char* after) {
+        for (const SSetting& setting : settings) {
+            EXPECT_EQ(Ask(setting.keyword), setting.reads) << setting.keyword << " after " << after;
+        }
+    };
+    for (const SSetting& setting : settings) {
+        ASSERT_EQ(Ask(setting.write), "") << setting.write;
+    }
+    const std::string listing = Ask("DRV.NVLIST");
+    EXPECT_NE(listing.find("\r\nAXIS1.VL.KP 0.700000\r\n"), std::string::npos);
+    ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+
+    // The reset brings the model's own values back, the load the saved ones.
+    ASSERT_EQ(Ask("DRV.RSTVAR"), "");
+    ASSERT_EQ(Ask("AXIS1.VL.KP"), "0.500000");
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    expect_tuned("DRV.NVLOAD");
+    EXPECT_EQ(Ask("DRV.NVLIST"), listing);
+
+    Restart();
+    ASSERT_EQ(Ask("AXIS1.VL.KP"), "0.500000");
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    expect_tuned("SD.LOADPARAM");
+    EXPECT_EQ(Ask("DRV.NVLIST"), listing);
+}
+
+// The ratio keyword's range bounds every pair of factors a client sets, one
+// factor at a time or through the ratio itself; a pair at either end of the
+// range is taken.
+TEST_F(LoopModelSavedValuesTest, FeedbackScaleTakesOnlyPairsWhoseRatioTheRatioKeywordHolds)
+{
+    Expect({
+        {"AXIS1.PL.KFB.PIN 2147483647", "Error: [0004] Argument greater than maximum."},
+        {"AXIS1.PL.KFB.POUT 3", ""},
+        {"AXIS1.PL.KFB.PIN 2147483647", "Error: [0004] Argument greater than maximum."},
+        {"AXIS1.PL.KFB.PIN -2147483648", "Error: [0006] Argument less than minimum."},
+        {"AXIS1.PL.KFB.PIN", "1"},
+        {"AXIS1.PL.KFB.POUT 1000", ""},
+        {"AXIS1.PL.KFB.PIN 2147483647", ""},
+        {"AXIS1.PL.KFB", "2147483.647000"},
+        {"AXIS1.PL.KFB.POUT 999", "Error: [0004] Argument greater than maximum."},
+        {"AXIS1.PL.KFB.PIN -2147483648", ""},
+        {"AXIS1.PL.KFB", "-2147483.648000"},
+        {"AXIS1.PL.KFB.POUT 999", "Error: [0006] Argument less than minimum."},
+        {"AXIS1.PL.KFB.POUT", "1000"},
+        // The factors' own limits still come first.
+        {"AXIS1.PL.KFB.POUT 0", "Error: [0006] Argument less than minimum."},
+        // A ratio whose fraction (ten million parts) needs a numerator past
+        // the numerator's limits.
+        {"AXIS1.PL.KFB 1000.1234567", "Error: [0004] Argument greater than maximum."},
+        {"AXIS1.PL.KFB -1000.1234567", "Error: [0006] Argument less than minimum."},
+        {"AXIS1.PL.KFB.PIN", "-2147483648"},
+        {"AXIS1.PL.KFB 1000.123456", ""},
+        {"AXIS1.PL.KFB.PIN", "1000123456"},
+        {"AXIS1.PL.KFB.POUT", "1000000"},
+    });
+}
+
+// Pairs whose ratio the ratio keyword shows only rounded (or as 0), whose
+// numerator a fresh drive's denominator 1 would refuse, and at the lower
+// end of the range: each comes back as it was set.
+TEST_F(LoopModelSavedValuesTest, FeedbackScalePairsComeBackFromFlashAndFromTheCard)
+{
+    struct SPair
+    {
+        const char* pin;
+        const char* pout;
+        const char* ratio;
+    };
+    const SPair pairs[] = {
+        {"1", "2147483647", "0.000000"},
+        {"1", "3", "0.333333"},
+        {"6000000", "3", "2000000.000000"},
+        {"-2147483648", "1000", "-2147483.648000"},
+    };
+    for (const SPair& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.pin) + "/" + pair.pout);
+        const auto expect_pair = [&](const char* after) {
+            EXPECT_EQ(Ask("AXIS1.PL.KFB.PIN"), pair.pin) << after;
+            EXPECT_EQ(Ask("AXIS1.PL.KFB.POUT"), pair.pout) << after;
+            EXPECT_EQ(Ask("AXIS1.PL.KFB"), pair.ratio) << after;
+        };
+        ASSERT_EQ(Ask("AXIS1.PL.KFB 1"), "");
+        ASSERT_EQ(Ask(std::string("AXIS1.PL.KFB.POUT ") + pair.pout), "");
+        ASSERT_EQ(Ask(std::string("AXIS1.PL.KFB.PIN ") + pair.pin), "");
+        ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+        ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+        ASSERT_EQ(Ask("AXIS1.PL.KFB 5"), "");
+        EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+        expect_pair("DRV.NVLOAD");
+        Restart();
+        EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+        expect_pair("SD.LOADPARAM");
+    }
+}
+
+}  // namespace
