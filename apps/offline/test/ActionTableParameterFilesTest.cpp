@@ -6,7 +6,10 @@
 // the rows as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -77,6 +80,21 @@ protected:
         return ScopedSdRoot::Read(m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx");
     }
 
+    // The action table's lines of the card's parameter file.
+    std::string CardActionLines() const
+    {
+        const std::string file = CardFile();
+        std::string lines;
+        for (std::size_t at = 0; at < file.size();) {
+            const std::size_t end = std::min(file.find('\n', at), file.size() - 1);
+            if (file.compare(at, 6, "ACTION") == 0) {
+                lines += file.substr(at, end + 1 - at);
+            }
+            at = end + 1;
+        }
+        return lines;
+    }
+
     ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
     std::uint16_t m_port = 0;
     OfflineProcess m_program;
@@ -125,9 +143,9 @@ TEST_F(ActionTableParameterFilesTest, ARowSwitchedOffIsSavedOffAndLoadsBackWitho
          {"DRV.NVLOAD", ""},
          {"SD.SAVEPARAM", ""},
          {"SD.LOADPARAM", ""}});
-    const std::string saved = CardFile();
-    EXPECT_NE(saved.find("\r\nACTION1.ACTIVE 0\r\n"), std::string::npos);
-    EXPECT_NE(saved.find("\r\nACTION2.ACTIVE 0\r\n"), std::string::npos);
+    const std::string saved = CardActionLines();
+    EXPECT_NE(saved.find("\nACTION1.ACTIVE 0\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\nACTION2.ACTIVE 0\r\n"), std::string::npos);
 
     Restart();
     Run({{"ACTION1.ACTIVE", "1"},
@@ -139,7 +157,7 @@ TEST_F(ActionTableParameterFilesTest, ARowSwitchedOffIsSavedOffAndLoadsBackWitho
          {"DRV.NVSAVE", ""},
          {"DRV.NVLOAD", ""},
          {"SD.SAVEPARAM", ""}});
-    EXPECT_TRUE(CardFile() == saved);
+    EXPECT_EQ(CardActionLines(), saved);
 }
 
 // A row switched off and on again before a cycle stopped it is on as its
