@@ -87,7 +87,10 @@ EStatus CAction::SetActive(std::uint8_t active)
         }
         active = 1;
     }
-    if (active == m_active) {
+    // A row switched off keeps its active flag until the cycle stops it;
+    // switching it on again before that is an activation all the same, which
+    // withdraws the stop request below.
+    if (active == m_active && m_stop_request == 0) {
         return STATUS_SUCCESS;
     }
     if (active == 0) {
@@ -105,8 +108,15 @@ EStatus CAction::SetActive(std::uint8_t active)
     if (status != STATUS_SUCCESS) {
         return status;
     }
+    m_stop_request = 0;
     m_active = 1;
     return STATUS_SUCCESS;
+}
+
+std::uint8_t CAction::IsSwitchedOn() const
+{
+    const bool runs = m_source.GetSource().IsValid() && m_task.GetTask().IsValid();
+    return m_active != 0 && m_stop_request == 0 && runs ? 1 : 0;
 }
 
 EStatus CAction::SetSourceType(SourceType kind)

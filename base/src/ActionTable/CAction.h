@@ -39,6 +39,10 @@ public:
     // service_thread.
     EStatus SetActive(std::uint8_t active);
     std::uint8_t IsActive() const { return m_active; }
+    // The row as its user last set it, the form the parameter files keep:
+    // 1 while it is active, has not been switched off since (its stop
+    // request waits for the cycle) and can still run (valid source and task).
+    std::uint8_t IsSwitchedOn() const;
     std::uint8_t IsStopRequested() const { return m_stop_request; }
     // The cyclic side carries out a stop request: both flags cleared and the
     // task block stopped. Runs in the table's cyclic operation.

@@ -1,13 +1,14 @@
 #include "ActionTable/CActionTable.h"
 
+#include "ActionTable/CAction.h"
 #include "ActionTable/CResources.h"
+#include "ActionTable/Commands.h"
 #include "AssertException.h"
 #include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CGetCommandData.h"
 #include "CHwInterface.h"
 #include "CReadOnlyCommand.h"
-#include "CReadWriteCommand.h"
 #include "CSetCommandData.h"
 #include "CWriteOnlyCommand.h"
 #include "Tessaform/CModel.h"
@@ -36,13 +37,8 @@ void CActionTable::RegisterCommands(CCommandList& list)
     for (std::int32_t n = 1; n <= static_cast<std::int32_t>(GetRowCount()); ++n) {
         CAction* row = GetAction(static_cast<std::uint8_t>(n));
         const auto instance = static_cast<std::uint16_t>(n);
-        auto* active = new CReadWriteCommand<bool>(
-            resources.m_active_id, NAME_ACTIVE, instance, n == 1 && row_one_active,
-            resources.GetAttributes(resources.m_active_id), 0, FieldbusDataType::Integer, true,
-            std::make_shared<CGetCmdDataReturnType<CAction, bool>>(row, [](CAction* r) { return r->IsActive() != 0; }),
-            std::make_shared<CSetCmdDataReturnEStatus<CAction, bool>>(
-                row, [](CAction* r, bool value) { return r->SetActive(value ? 1 : 0); }),
-            std::make_shared<CCommandLimitsMinMax<bool>>(false, true));
+        auto* active = new ActionActiveCommand(*row, resources.m_active_id, NAME_ACTIVE, instance,
+                                               n == 1 && row_one_active, resources.GetAttributes(resources.m_active_id));
         active->SetNvOrder(NV_ORDER_LAST);
         list.RegisterCommand(active);
 

@@ -13,10 +13,14 @@
 #include "ActionTable/CTable.h"
 #include "ActionTable/CTask.h"
 #include "AssertException.h"
+#include "CCommandLimits.h"
 #include "CCommandList.h"
+#include "CGetCommandData.h"
 #include "CService.h"
+#include "CSetCommandData.h"
 #include "CmdStatus.h"
 #include "NvParameters/TypeConversions.h"
+#include "ServiceFormatting.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Utilities.h"
 
@@ -59,6 +63,9 @@ EStatus CheckLimits(const std::shared_ptr<CCommandLimits>& limits, double value)
     return limits != nullptr ? limits->Check(CCommandValue::From(value)) : STATUS_SUCCESS;
 }
 
+// The form in which the value keywords' help shows their bounds.
+constexpr const char* SHOWN_VALUE_FORMAT = "%lf";
+
 bool IsBoundQuery(std::uint8_t operation)
 {
     return operation == CmdOperation::Maximum || operation == CmdOperation::Minimum;
@@ -83,6 +90,11 @@ struct SValueKeyword
     // Maximum, minimum and value list are converted to user units.
     bool bounds_to_user;
     bool answers_value_list;
+    // A write refused by the limits whose value shows as the bound it passed
+    // shows (in user units, as the keyword's help prints it) is that bound:
+    // a bound converted to user units is shown rounded, and the rounding
+    // may lie past the bound.
+    bool takes_shown_bounds;
 };
 
 // A stored value (the bits of a double) in user units, converted as the
@@ -95,6 +107,29 @@ EStatus ValueInUserUnits(const Object& object, EStatus (Object::*to_user)(double
     const EStatus status = (object.*to_user)(value);
     *user = CCommandValue::From(value);
     return status;
+}
+
+// The bound a value refused with `refusal` (4 above the maximum, 6 below the
+// minimum) passed, in internal units, when the written user value shows as
+// that bound in user units shows; false otherwise.
+template <typename Object>
+bool ShownBound(const SValueKeyword<Object>& keyword, EStatus refusal, double written, double& bound)
+{
+    if (refusal != CmdStatus::AboveMaximum && refusal != CmdStatus::BelowMinimum) {
+        return false;
+    }
+    CCommandRequest query;
+    query.operation = refusal == CmdStatus::AboveMaximum ? CmdOperation::Maximum : CmdOperation::Minimum;
+    if (QueryLimits(keyword.limits, query) != STATUS_SUCCESS) {
+        return false;
+    }
+    bound = query.GetDouble();
+    double shown = bound;
+    if ((keyword.object->*keyword.to_user)(shown) != STATUS_SUCCESS) {
+        return false;
+    }
+    return ServiceFormat::FormatDouble(SHOWN_VALUE_FORMAT, written) ==
+           ServiceFormat::FormatDouble(SHOWN_VALUE_FORMAT, shown);
 }
 
 template <typename Object>
@@ -113,7 +148,8 @@ EStatus ExecuteValue(const CCommand& command, CCommandRequest& request, const SV
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        double value = request.GetDouble();
+        const double written = request.GetDouble();
+        double value = written;
         if (keyword.limits_in_user_units) {
             status = CheckLimits(keyword.limits, value);
         }
@@ -122,6 +158,9 @@ EStatus ExecuteValue(const CCommand& command, CCommandRequest& request, const SV
         }
         if (status == STATUS_SUCCESS && !keyword.limits_in_user_units) {
             status = CheckLimits(keyword.limits, value);
+            if (status != STATUS_SUCCESS && keyword.takes_shown_bounds && ShownBound(keyword, status, written, value)) {
+                status = STATUS_SUCCESS;
+            }
         }
         return status != STATUS_SUCCESS ? status : keyword.store(value);
     }
@@ -204,7 +243,8 @@ EStatus ActionSourceParamCommand::Execute(CCommandRequest& request)
                                          [this](double value) { return SourceManager().SetSourceParam(value); },
                                          false,
                                          true,
-                                         true};
+                                         true,
+                                         false};
     return ExecuteValue(*this, request, keyword);
 }
 
@@ -243,8 +283,8 @@ EStatus ActionConditionValueCommand::ToUser(std::uint64_t internal, std::uint64_
 EStatus ActionConditionValueCommand::Execute(CCommandRequest& request)
 {
     const CCondition& condition = ConditionManager().GetCondition();
-    // The bounds are answered as the limits hold them, and there is no value
-    // list.
+    // The bounds are answered in the value's own units, as the parameters'
+    // are, and taken as they are shown; there is no value list.
     const SValueKeyword<CCondition> keyword{
         &condition,
         &CCondition::GetValue,
@@ -254,8 +294,9 @@ EStatus ActionConditionValueCommand::Execute(CCommandRequest& request)
         condition.GetValueLimits(),
         [this](double value) { return ConditionManager().SetConditionValue(value); },
         false,
+        true,
         false,
-        false};
+        true};
     return ExecuteValue(*this, request, keyword);
 }
 
@@ -292,7 +333,8 @@ EStatus ActionTaskParamCommand::Execute(CCommandRequest& request)
                                        [this](double value) { return TaskManager().SetTaskParam(value); },
                                        inverted,
                                        !inverted,
-                                       true};
+                                       true,
+                                       false};
     return ExecuteValue(*this, request, keyword);
 }
 
@@ -330,6 +372,36 @@ CConfigConflictReasons ActionTaskParamCommand::GetSelectBitConflictReasons() con
     reason.template_index = CONFLICT_SELECT_BIT;
     reason.element_index = -1;  // index byte 255: no element
     return {reason};
+}
+
+// ---- active flag ----
+
+ActionActiveCommand::ActionActiveCommand(CAction& row, std::uint16_t id, const char* name_pattern,
+                                         std::uint16_t instance, bool default_value, std::uint64_t attributes)
+    : CReadWriteCommand<bool>(
+          id, name_pattern, instance, default_value, attributes, 0, FieldbusDataType::Integer, true,
+          std::make_shared<CGetCmdDataReturnType<CAction, bool>>(&row, [](CAction* r) { return r->IsActive() != 0; }),
+          std::make_shared<CSetCmdDataReturnEStatus<CAction, bool>>(
+              &row, [](CAction* r, bool value) { return r->SetActive(value ? 1 : 0); }),
+          std::make_shared<CCommandLimitsMinMax<bool>>(false, true)),
+      m_row(row)
+{
+}
+
+EStatus ActionActiveCommand::Execute(CCommandRequest& request)
+{
+    // The internal read is the one the NV save and its checksum take.
+    if (request.operation == CmdOperation::ReadInternal) {
+        request.value = CCommandValue::From<bool>(m_row.IsSwitchedOn() != 0);
+        return STATUS_SUCCESS;
+    }
+    return CReadWriteCommand<bool>::Execute(request);
+}
+
+EStatus ActionActiveCommand::GetListedValue(std::uint64_t& result)
+{
+    result = CCommandValue::From<bool>(m_row.IsSwitchedOn() != 0);
+    return STATUS_SUCCESS;
 }
 
 // ---- text keywords ----
@@ -391,6 +463,11 @@ EStatus ActionSourceTextCommand::AssignText(const char* written, const CCommandR
     }
     TrimWhitespace(text);
     text = ToUpperAscii(text);
+    // The text is kept as trimmed; one that would not read back whole is
+    // refused and the source keeps its text.
+    if (text.size() > MAX_TEXT_LENGTH) {
+        return CmdStatus::TooManyCharacters;
+    }
 
     std::vector<std::string> tokens = SplitString(text, " ");
     std::string name = text;
@@ -466,6 +543,11 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
     if (IsClearWord(text)) {
         task.SetCommandList(nullptr);
         return TaskManager().SetTaskText("");
+    }
+    // The text is kept as written; one that would not read back whole is
+    // refused, and the task keeps its text and its commands.
+    if (text.size() > MAX_TEXT_LENGTH) {
+        return CmdStatus::TooManyCharacters;
     }
     std::vector<std::string> commands = SplitString(text, "\r;");
     if (commands.empty()) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CCommand.h"
+#include "CReadWriteCommand.h"
 
 class CCommandList;
 
@@ -99,11 +100,30 @@ private:
     mutable std::uint8_t m_conflict_row = 0;
 };
 
+// "ACTION#.ACTIVE": the row's active flag. A row switched off keeps the flag
+// set until the table's cycle stops it, and reads 1 until then; the
+// parameter files (the NV save, the parameter listings and their check of a
+// loaded line) take the row as its user last set it (CAction::IsSwitchedOn),
+// so that they load back without an error and restore the row as it was.
+class ActionActiveCommand : public CReadWriteCommand<bool>
+{
+public:
+    ActionActiveCommand(CAction& row, std::uint16_t id, const char* name_pattern, std::uint16_t instance,
+                        bool default_value, std::uint64_t attributes);
+    EStatus Execute(CCommandRequest& request) override;
+    EStatus GetListedValue(std::uint64_t& result) override;
+
+private:
+    CAction& m_row;
+};
+
 // The text keywords answer reads through a buffer of their own.
 class CTableTextCommand : public CTableCommand
 {
 public:
     static constexpr std::size_t BUFFER_SIZE = 234;  // 233 characters and the terminator
+    // The longest text a write takes: one that reads back whole.
+    static constexpr std::size_t MAX_TEXT_LENGTH = BUFFER_SIZE - 1;
 
     CTableTextCommand(CTable& table, std::uint32_t row, std::uint16_t id, const char* tail, CCommandList& list);
     std::uint16_t GetMaxLength() const override { return BUFFER_SIZE; }

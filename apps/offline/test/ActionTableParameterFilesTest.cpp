@@ -1,0 +1,221 @@
+// Action rows and their texts through the drive's own parameter files, over
+// telnet through the real program with a card: a row is saved as its user
+// last set it (a switched-off row reads 1 until a table cycle that never runs
+// here), and a text is taken only when it reads back whole, so that what
+// DRV.NVSAVE and SD.SAVEPARAM write loads back without an error and restores
+// the rows as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "OfflineProcess.h"
+#include "ScopedSdRoot.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Steps = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* TOO_LONG = "Error: [0005] Too many characters in command.";
+
+class ActionTableParameterFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_port = TelnetClient::FindFreePort();
+        m_program.ReadUntil("==>");
+        m_program.Command("port=" + std::to_string(m_port));
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+    void TearDown() override
+    {
+        m_client.Close();
+        m_program.Write("exit\n");
+        EXPECT_EQ(m_program.Wait(), 0);
+    }
+
+    // The reply to a line without its closing CR LF and prompt.
+    std::string Ask(const std::string& line)
+    {
+        if (!m_client.Send(line + "\r\n")) {
+            return "<send failed>";
+        }
+        std::string reply = m_client.ReadUntil("-->", 20s);
+        const std::string tail = "\r\n-->";
+        if (reply.size() >= tail.size() && reply.compare(reply.size() - tail.size(), tail.size(), tail) == 0) {
+            reply.erase(reply.size() - tail.size());
+        }
+        return reply;
+    }
+
+    void Run(const Steps& steps)
+    {
+        for (const auto& [line, reply] : steps) {
+            EXPECT_EQ(Ask(line), reply) << line;
+        }
+    }
+
+    // Stops and starts the drive again in the same program (the card stays;
+    // the flash starts empty) and connects anew.
+    void Restart()
+    {
+        m_client.Close();
+        ASSERT_EQ(m_program.Command("stop"), "");
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+
+    std::string CardFile() const
+    {
+        return ScopedSdRoot::Read(m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx");
+    }
+
+    // The action table's lines of the card's parameter file.
+    std::string CardActionLines() const
+    {
+        const std::string file = CardFile();
+        std::string lines;
+        for (std::size_t at = 0; at < file.size();) {
+            const std::size_t end = std::min(file.find('\n', at), file.size() - 1);
+            if (file.compare(at, 6, "ACTION") == 0) {
+                lines += file.substr(at, end + 1 - at);
+            }
+            at = end + 1;
+        }
+        return lines;
+    }
+
+    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
+    std::uint16_t m_port = 0;
+    OfflineProcess m_program;
+    TelnetClient m_client;
+};
+
+// Eight user-variable writes, padded with blanks after the first separator
+// to `length` characters (the command buffer trims each command).
+std::string TaskText(std::size_t length)
+{
+    std::string rest;
+    for (int n = 2; n <= 8; ++n) {
+        rest += ";USER.INT" + std::to_string(n) + " " + std::to_string(n);
+    }
+    const std::string first = "USER.INT1 1;";
+    rest.erase(0, 1);
+    return first + std::string(length - first.size() - rest.size(), ' ') + rest;
+}
+
+// A user buffer element whose index is written with leading zeros, to
+// `length` characters.
+std::string SourceText(std::size_t length)
+{
+    const std::string name = "TF.USERBUFFER ";
+    return name + std::string(length - name.size() - 1, '0') + "3";
+}
+
+}  // namespace
+
+// Row 1 (on by default) loses its task and row 2 is switched on and off:
+// both keep reading 1, and both files keep them off, so that they load
+// without an error. After a new start the load switches row 1 off (it reads
+// 1 again, waiting for the cycle) and leaves row 2 off.
+TEST_F(ActionTableParameterFilesTest, ARowSwitchedOffIsSavedOffAndLoadsBackWithoutAnError)
+{
+    Run({{"ACTION1.ACTIVE", "1"},
+         {"ACTION1.TASK 0", ""},
+         {"ACTION1.ACTIVE", "1"},
+         {"ACTION2.SOURCE 20", ""},
+         {"ACTION2.TASK 1", ""},
+         {"ACTION2.TASKID 2", ""},
+         {"ACTION2.ACTIVE 1", ""},
+         {"ACTION2.ACTIVE 0", ""},
+         {"ACTION2.ACTIVE", "1"},
+         {"DRV.NVSAVE", ""},
+         {"DRV.NVLOAD", ""},
+         {"SD.SAVEPARAM", ""},
+         {"SD.LOADPARAM", ""}});
+    const std::string saved = CardActionLines();
+    EXPECT_NE(saved.find("\nACTION1.ACTIVE 0\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\nACTION2.ACTIVE 0\r\n"), std::string::npos);
+
+    Restart();
+    Run({{"ACTION1.ACTIVE", "1"},
+         {"SD.LOADPARAM", ""},
+         {"ACTION1.ACTIVE", "1"},
+         {"ACTION1.TASK", "0 (No Task)"},
+         {"ACTION2.ACTIVE", "0"},
+         {"ACTION2.TASKID", "2 [DOUT]"},
+         {"DRV.NVSAVE", ""},
+         {"DRV.NVLOAD", ""},
+         {"SD.SAVEPARAM", ""}});
+    EXPECT_EQ(CardActionLines(), saved);
+}
+
+// A row switched off and on again before a cycle stopped it is on as its
+// user set it: saved on, also after the drive's own load rewrote the row.
+TEST_F(ActionTableParameterFilesTest, ARowSwitchedOnAgainIsSavedOnAndComesBackOn)
+{
+    Run({{"ACTION2.SOURCE 20", ""},
+         {"ACTION2.TASK 1", ""},
+         {"ACTION2.TASKID 2", ""},
+         {"ACTION2.ACTIVE 1", ""},
+         {"ACTION2.ACTIVE 0", ""},
+         {"ACTION2.ACTIVE 1", ""},
+         {"DRV.NVSAVE", ""},
+         {"DRV.NVLOAD", ""},
+         {"ACTION2.ACTIVE", "1"},
+         {"DRV.NVSAVE", ""},
+         {"SD.SAVEPARAM", ""}});
+    EXPECT_NE(CardFile().find("\r\nACTION2.ACTIVE 1\r\n"), std::string::npos);
+
+    Restart();
+    Run({{"ACTION2.ACTIVE", "0"}, {"SD.LOADPARAM", ""}, {"ACTION2.ACTIVE", "1"}, {"ACTION2.TASKID", "2 [DOUT]"}});
+}
+
+// The task text and the source text read back through 233 characters; a
+// longer text is refused and the old one stays. What was taken goes through
+// both files and comes back whole.
+TEST_F(ActionTableParameterFilesTest, TextsAreTakenOnlyWhenTheyReadBackWhole)
+{
+    const std::string task_text = TaskText(233);
+    const std::string source_text = SourceText(233);
+    ASSERT_EQ(task_text.size(), 233u);
+    ASSERT_EQ(source_text.size(), 233u);
+    Run({{"ACTION1.TASK 26", ""},
+         {"ACTION1.TASKTEXT " + task_text, ""},
+         {"ACTION1.TASKTEXT", task_text},
+         {"ACTION1.TASKTEXT " + TaskText(234), TOO_LONG},
+         {"ACTION1.TASKTEXT " + TaskText(255), TOO_LONG},
+         {"ACTION1.TASKTEXT", task_text},
+         {"ACTION3.SOURCE 26", ""},
+         {"ACTION3.SOURCETEXT " + source_text, ""},
+         {"ACTION3.SOURCETEXT", source_text},
+         {"ACTION3.SOURCETEXT " + SourceText(234), TOO_LONG},
+         {"ACTION3.SOURCETEXT", source_text},
+         // Blanks around a name are not kept, so they do not count.
+         {"ACTION4.SOURCE 26", ""},
+         {"ACTION4.SOURCETEXT " + std::string(120, ' ') + "AXIS1.PL.FB" + std::string(120, ' '), ""},
+         {"ACTION4.SOURCETEXT", "AXIS1.PL.FB"},
+         {"DRV.NVSAVE", ""},
+         {"ACTION1.TASKTEXT clear", ""},
+         {"ACTION3.SOURCETEXT clear", ""},
+         {"DRV.NVLOAD", ""},
+         {"ACTION1.TASKTEXT", task_text},
+         {"ACTION3.SOURCETEXT", source_text},
+         {"SD.SAVEPARAM", ""}});
+
+    Restart();
+    Run({{"SD.LOADPARAM", ""},
+         {"ACTION1.TASKTEXT", task_text},
+         {"ACTION3.SOURCETEXT", source_text},
+         {"ACTION4.SOURCETEXT", "AXIS1.PL.FB"}});
+}
