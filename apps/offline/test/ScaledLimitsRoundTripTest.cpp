@@ -108,7 +108,7 @@ protected:
     }
 
     // A fresh drive in the same program: stop, start, connect anew (the
-    // flash and the card stay).
+    // card stays, the flash starts empty).
     void Restart()
     {
         m_client.Close();
