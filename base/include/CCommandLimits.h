@@ -125,6 +125,21 @@ public:
         return STATUS_SUCCESS;
     }
 
+    // A user value that passed CheckUserValue, converted to internal units:
+    // the bounds were rounded to the user unit, so the value may lie just past
+    // an internal bound (the conversion back rounds the other way). It is that
+    // bound, so that no value outside the limits is ever stored and the value
+    // shown for the bound is taken back.
+    void ClampToBounds(std::uint64_t& internal)
+    {
+        const EStatus status = this->Check(internal);
+        if (status == CmdStatus::AboveMaximum) {
+            this->GetMax(internal);
+        } else if (status == CmdStatus::BelowMinimum) {
+            this->GetMin(internal);
+        }
+    }
+
 private:
     template <typename TU>
     EStatus UserBound(bool maximum, CConvertCommandData& converter, TU& bound)

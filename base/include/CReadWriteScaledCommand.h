@@ -1,7 +1,8 @@
 // The scaled read-write keyword: reads and user writes (operations 1 and 2),
 // bounds and default are in user units (TU); operations 3 and 4 and the
 // policies work in internal units (TI). User writes are checked against the
-// limits converted to user units before they are converted and written.
+// limits converted to user units before they are converted and written; a
+// value taken that converts just past an internal bound is that bound.
 #pragma once
 
 #include <cstdint>

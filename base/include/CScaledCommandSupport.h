@@ -205,7 +205,9 @@ protected:
             if (status != STATUS_SUCCESS) {
                 return status;
             }
-            // The user-unit check replaces the internal limits check.
+            // The user-unit check replaces the internal limits check; a value
+            // it took that converts just past a bound is that bound.
+            m_user_limits->ClampToBounds(request.value);
             request.operation = CmdOperation::WriteInternal;
             status = Base::Execute(request);
             request.operation = CmdOperation::Write;

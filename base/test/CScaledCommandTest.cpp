@@ -116,7 +116,8 @@ TEST(CReadWriteScaledCommandTest, DoubleBoundsAreRoundedToSixDecimals)
         auto write = ScaledCommandRequest(CmdOperation::Write, ScaledCommandBits(c.user));
         EXPECT_EQ(cmd.Execute(write), c.status);
     }
-    EXPECT_EQ(value, -0.123457);
+    // A value taken within the rounding of a bound is stored as that bound.
+    EXPECT_EQ(value, -0.1234567);
 }
 
 TEST(CReadWriteScaledCommandTest, AttributesCarryTheUserTypeDataTypeStaysInternal)

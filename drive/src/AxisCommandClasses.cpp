@@ -223,7 +223,10 @@ HomeUserOffsetCommand::HomeUserOffsetCommand(CAxis* axis, std::shared_ptr<CConve
                                              const char* units)
     : CCommand(ID, "AXIS#.HOME.OFFSETUSER", axis->GetNumber(), ATT_NV | ATT_FLOAT | ATT_SIGNED | ATT_INT64, 0,
                FieldbusDataType::Position),
-      m_axis(axis), m_converter(std::move(converter))
+      m_axis(axis), m_converter(std::move(converter)),
+      m_bounds(
+          &axis->GetPosition(), [](SAxisPosition* p) { return -p->homing_offset_limit; },
+          [](SAxisPosition* p) { return p->homing_offset_limit; })
 {
     SetDataType(DataType::S64);
     SetUnits(units);
@@ -238,18 +241,20 @@ EStatus HomeUserOffsetCommand::Execute(CCommandRequest& request)
     case CmdOperation::Read: return PositionToUser(*m_axis, *m_converter, position.user_homing_offset, request.value);
     case CmdOperation::Write: {
         std::uint64_t value = request.value;
-        const EStatus status = m_converter->ToInternalInPlace(value);
+        EStatus status = m_converter->ToInternalInPlace(value);
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        const auto internal = static_cast<std::int64_t>(value);
-        if (internal > bound) {
-            return CmdStatus::AboveMaximum;
+        status = m_bounds.Check(value);
+        if (status != STATUS_SUCCESS) {
+            // The bound shown in user units is rounded: a value within the
+            // shown bound that converts just past the bound is the bound.
+            if (m_bounds.CheckUserValue<std::int64_t>(request.value, *m_converter) != STATUS_SUCCESS) {
+                return status;
+            }
+            m_bounds.ClampToBounds(value);
         }
-        if (internal < -bound) {
-            return CmdStatus::BelowMinimum;
-        }
-        position.user_homing_offset = internal;
+        position.user_homing_offset = static_cast<std::int64_t>(value);
         return STATUS_SUCCESS;
     }
     case CmdOperation::ReadInternal:

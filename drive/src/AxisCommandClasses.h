@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "AxisPosition.h"
 #include "CCommand.h"
+#include "CCommandLimits.h"
 #include "CFaultHandler.h"
 
 class CAxis;
@@ -142,6 +144,8 @@ public:
 private:
     CAxis* m_axis;
     std::shared_ptr<CConvertCommandData> m_converter;
+    // -B..B, B the axis's bound of the offset ("AXIS#.HOME.OFFSETUSERLIMIT").
+    CCommandLimitsMinMaxCallback<SAxisPosition, std::int64_t> m_bounds;
 };
 
 // The owner of "AXIS#.WARNINGS": the axis's active warnings, or

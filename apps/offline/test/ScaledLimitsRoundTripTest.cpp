@@ -1,0 +1,299 @@
+// Scaled keywords at the bounds they show, in every unit mode, through the
+// real program: the shown minimum, maximum and default and the reading are
+// taken back, a value one step past a shown bound keeps its refusal, no value
+// is stored that reads outside the bounds of another unit mode, and what
+// DRV.NVSAVE and SD.SAVEPARAM wrote loads back (the card's file in a fresh
+// drive) without an error and with the same values.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "OfflineProcess.h"
+#include "ScopedSdRoot.h"
+#include "TelnetClient.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string SCALED_LIMITS_ABOVE = "Error: [0004] Argument greater than maximum.";
+const std::string SCALED_LIMITS_BELOW = "Error: [0006] Argument less than minimum.";
+
+// A keyword under test: its name and, for an array, the element (" 1").
+struct SScaledLimitsKeyword
+{
+    std::string name;
+    std::string element;
+};
+
+// One unit mode of a table: the line that selects it, and the line of the
+// mode the values are read and saved in afterwards (another mode, where a
+// value stored past an internal bound reads past the shown bound).
+struct SScaledLimitsMode
+{
+    std::string select;
+    std::string save_in;
+};
+
+// The bounds and default DRV.HELP shows.
+struct SScaledLimitsHelp
+{
+    std::string minimum;
+    std::string maximum;
+    std::string fallback;
+};
+
+// The number of a reading ("30000.000 [rpm]" gives "30000.000").
+std::string ScaledLimitsNumber(const std::string& reading) { return reading.substr(0, reading.find(' ')); }
+
+// The shown number one step further out (direction +1 above, -1 below): one
+// thousandth, the finest value a user writes ("3141.593" gives "3141.594"
+// and "3141.592"), or one whole count where the unit is counts, whose
+// thousandths no position holds.
+std::string ScaledLimitsStepPast(const std::string& shown, int direction, bool counts)
+{
+    const std::size_t point = shown.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
+    std::string digits = shown;
+    if (point != std::string::npos) {
+        digits.erase(point, 1);
+    }
+    long long step = direction;
+    for (std::size_t i = counts ? 0 : 3; i < decimals; ++i) {
+        step *= 10;
+    }
+    const long long stepped = std::strtoll(digits.c_str(), nullptr, 10) + step;
+    std::string magnitude = std::to_string(stepped < 0 ? -stepped : stepped);
+    if (magnitude.size() <= decimals) {
+        magnitude.insert(0, decimals + 1 - magnitude.size(), '0');
+    }
+    if (decimals > 0) {
+        magnitude.insert(magnitude.size() - decimals, ".");
+    }
+    return (stepped < 0 ? "-" : "") + magnitude;
+}
+
+class ScaledLimitsRoundTripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_port = TelnetClient::FindFreePort();
+        m_program.ReadUntil("==>");
+        m_program.Command("port=" + std::to_string(m_port));
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+    void TearDown() override
+    {
+        m_client.Close();
+        m_program.Write("exit\n");
+        EXPECT_EQ(m_program.Wait(), 0);
+    }
+
+    // The reply to a line without its closing CR LF and prompt.
+    std::string Ask(const std::string& line)
+    {
+        EXPECT_TRUE(m_client.Send(line + "\r\n"));
+        std::string reply = m_client.ReadUntil("-->", 20s);
+        const std::string tail = "\r\n-->";
+        if (reply.size() >= tail.size() && reply.compare(reply.size() - tail.size(), tail.size(), tail) == 0) {
+            reply.erase(reply.size() - tail.size());
+        }
+        return reply;
+    }
+
+    // A fresh drive in the same program: stop, start, connect anew (the
+    // card stays, the flash starts empty).
+    void Restart()
+    {
+        m_client.Close();
+        ASSERT_EQ(m_program.Command("stop"), "");
+        ASSERT_EQ(m_program.Command("start"), "");
+        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+    }
+
+    SScaledLimitsHelp Help(const SScaledLimitsKeyword& keyword)
+    {
+        const std::string help = Ask("DRV.HELP " + keyword.name);
+        const auto field = [&help](const std::string& label) {
+            const std::size_t at = help.find("\r\n" + label + " = ");
+            if (at == std::string::npos) {
+                return std::string("<no " + label + ">");
+            }
+            const std::size_t begin = at + label.size() + 5;
+            return help.substr(begin, help.find("\r\n", begin) - begin);
+        };
+        return {field("Minval"), field("Maxval"), field("Default")};
+    }
+
+    std::string Read(const SScaledLimitsKeyword& keyword) { return Ask(keyword.name + keyword.element); }
+    std::string Write(const SScaledLimitsKeyword& keyword, const std::string& value)
+    {
+        return Ask(keyword.name + keyword.element + " " + value);
+    }
+
+    // Every shown value of each keyword is taken back in the current unit
+    // mode: the default and a reading, then the bounds, each of which reads
+    // back as shown; one step past a bound keeps the refusal and the value.
+    // Each keyword is left at its maximum, or at its minimum when `at_minimum`.
+    void WriteShownValues(const std::vector<SScaledLimitsKeyword>& keywords, bool at_minimum)
+    {
+        for (const SScaledLimitsKeyword& keyword : keywords) {
+            SCOPED_TRACE(keyword.name);
+            const SScaledLimitsHelp help = Help(keyword);
+            EXPECT_EQ(Write(keyword, help.fallback), "");
+            const std::string reading = Read(keyword);
+            EXPECT_EQ(Write(keyword, ScaledLimitsNumber(reading)), "");
+            const bool counts = reading.ends_with(" [Counts]");
+            const std::string first = at_minimum ? help.maximum : help.minimum;
+            const std::string last = at_minimum ? help.minimum : help.maximum;
+            for (const std::string& bound : {first, last}) {
+                EXPECT_EQ(Write(keyword, bound), "") << bound;
+                EXPECT_EQ(ScaledLimitsNumber(Read(keyword)), bound);
+            }
+            EXPECT_EQ(Write(keyword, ScaledLimitsStepPast(help.maximum, 1, counts)), SCALED_LIMITS_ABOVE);
+            EXPECT_EQ(Write(keyword, ScaledLimitsStepPast(help.minimum, -1, counts)), SCALED_LIMITS_BELOW);
+            EXPECT_EQ(ScaledLimitsNumber(Read(keyword)), last);
+        }
+    }
+
+    // In the current unit mode every keyword reads within the bounds shown
+    // and its reading is taken back unchanged; the readings.
+    std::vector<std::string> ReadWithinShownBounds(const std::vector<SScaledLimitsKeyword>& keywords)
+    {
+        std::vector<std::string> readings;
+        for (const SScaledLimitsKeyword& keyword : keywords) {
+            SCOPED_TRACE(keyword.name);
+            const SScaledLimitsHelp help = Help(keyword);
+            const std::string reading = Read(keyword);
+            const double value = std::strtod(reading.c_str(), nullptr);
+            EXPECT_LE(value, std::strtod(help.maximum.c_str(), nullptr)) << reading << " above " << help.maximum;
+            EXPECT_GE(value, std::strtod(help.minimum.c_str(), nullptr)) << reading << " below " << help.minimum;
+            EXPECT_EQ(Write(keyword, ScaledLimitsNumber(reading)), "");
+            EXPECT_EQ(Read(keyword), reading);
+            readings.push_back(reading);
+        }
+        return readings;
+    }
+
+    std::vector<std::string> Readings(const std::vector<SScaledLimitsKeyword>& keywords)
+    {
+        std::vector<std::string> readings;
+        for (const SScaledLimitsKeyword& keyword : keywords) {
+            readings.push_back(Read(keyword));
+        }
+        return readings;
+    }
+
+    // Saves in the flash and on the card: DRV.NVLOAD after DRV.RSTVAR, and
+    // SD.LOADPARAM in a fresh drive (whose flash is empty), take the values
+    // back without an error.
+    void SaveAndLoad(const std::vector<SScaledLimitsKeyword>& keywords, const std::vector<std::string>& readings)
+    {
+        for (const char* line : {"SD.SAVEPARAM", "DRV.NVSAVE", "DRV.RSTVAR"}) {
+            ASSERT_EQ(Ask(line), "") << line;
+        }
+        EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+        EXPECT_EQ(Readings(keywords), readings) << "after DRV.NVLOAD";
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+        EXPECT_EQ(Readings(keywords), readings) << "after SD.LOADPARAM in a fresh drive";
+    }
+
+    // Settings, each taken (an empty line stands for none).
+    void Select(const std::vector<std::string>& lines)
+    {
+        for (const std::string& line : lines) {
+            if (!line.empty()) {
+                ASSERT_EQ(Ask(line), "") << line;
+            }
+        }
+    }
+
+    // The whole table: for each mode and each of the two bounds, the shown
+    // values written in the mode, then read, saved and loaded in its
+    // save-in mode.
+    void RunTable(const std::vector<SScaledLimitsMode>& modes, const std::vector<SScaledLimitsKeyword>& keywords,
+                  const std::string& before_write, const std::string& before_save)
+    {
+        for (const SScaledLimitsMode& mode : modes) {
+            for (const bool at_minimum : {false, true}) {
+                SCOPED_TRACE(mode.select + (at_minimum ? ", left at the minimum" : ", left at the maximum"));
+                ASSERT_NO_FATAL_FAILURE(Select({before_write, mode.select}));
+                WriteShownValues(keywords, at_minimum);
+                ASSERT_NO_FATAL_FAILURE(Select({before_save, mode.save_in}));
+                const std::vector<std::string> readings = ReadWithinShownBounds(keywords);
+                ASSERT_NO_FATAL_FAILURE(SaveAndLoad(keywords, readings));
+            }
+        }
+    }
+
+    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
+    std::uint16_t m_port = 0;
+    OfflineProcess m_program;
+    TelnetClient m_client;
+};
+
+// The velocity keywords in every rotary and linear velocity mode.
+TEST_F(ScaledLimitsRoundTripTest, VelocityKeywordsTakeBackWhatTheyShowInEveryUnitMode)
+{
+    const std::vector<SScaledLimitsKeyword> keywords = {
+        {"AXIS1.JOG.V", ""},
+        {"AXIS1.HOME.V", ""},
+        {"AXIS1.ZEROV", ""},
+        {"AXIS1.PL.KITHRESH", ""},
+        {"AXIS1.VL.THRESH", ""},
+        {"AXIS1.WS.VTHRESH", ""},
+        {"AXIS1.MOTOR.VRATED", ""},
+        {"AXIS1.IL.COGCOMP.TEACH.V", ""},
+        {"AXIS1.IL.COGCOMP.MOVETOSTART.V", ""},
+        {"AXIS1.VL.LIMITP", ""},
+        {"AXIS1.VL.LIMITN", ""},
+        {"AXIS1.SM.V1", ""},
+        {"AXIS1.SM.V2", ""},
+    };
+    const std::vector<SScaledLimitsMode> rotary = {
+        {"AXIS1.UNIT.VROTARY 0", "AXIS1.UNIT.VROTARY 1"}, {"AXIS1.UNIT.VROTARY 1", "AXIS1.UNIT.VROTARY 2"},
+        {"AXIS1.UNIT.VROTARY 2", "AXIS1.UNIT.VROTARY 3"}, {"AXIS1.UNIT.VROTARY 3", "AXIS1.UNIT.VROTARY 4"},
+        {"AXIS1.UNIT.VROTARY 4", "AXIS1.UNIT.VROTARY 0"},
+    };
+    RunTable(rotary, keywords, "", "");
+    const std::vector<SScaledLimitsMode> linear = {
+        {"AXIS1.UNIT.VLINEAR 0", "AXIS1.UNIT.VLINEAR 1"}, {"AXIS1.UNIT.VLINEAR 1", "AXIS1.UNIT.VLINEAR 2"},
+        {"AXIS1.UNIT.VLINEAR 2", "AXIS1.UNIT.VLINEAR 3"}, {"AXIS1.UNIT.VLINEAR 3", "AXIS1.UNIT.VLINEAR 0"},
+    };
+    // A linear motor makes the axis linear.
+    ASSERT_NO_FATAL_FAILURE(Select({"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1"}));
+    RunTable(linear, keywords, "", "");
+}
+
+// The user home offset and the compare values in every rotary and linear
+// position mode; the compare values are written on the axis's position
+// (CMP1.SOURCE 11) and read and saved on FB1 (CMP1.SOURCE 1).
+TEST_F(ScaledLimitsRoundTripTest, PositionKeywordsTakeBackWhatTheyShowInEveryUnitMode)
+{
+    const std::vector<SScaledLimitsKeyword> keywords = {
+        {"AXIS1.HOME.OFFSETUSER", ""}, {"CMP1.WIDTHVAL", " 1"}, {"CMP1.STARTVAL", " 1"},
+        {"CMP1.MODVAL1", ""},          {"CMP1.MODVAL2", ""},
+    };
+    const std::vector<SScaledLimitsMode> rotary = {
+        {"AXIS1.UNIT.PROTARY 0", "AXIS1.UNIT.PROTARY 1"}, {"AXIS1.UNIT.PROTARY 1", "AXIS1.UNIT.PROTARY 2"},
+        {"AXIS1.UNIT.PROTARY 2", "AXIS1.UNIT.PROTARY 3"}, {"AXIS1.UNIT.PROTARY 3", "AXIS1.UNIT.PROTARY 4"},
+        {"AXIS1.UNIT.PROTARY 4", "AXIS1.UNIT.PROTARY 0"},
+    };
+    RunTable(rotary, keywords, "CMP1.SOURCE 11", "CMP1.SOURCE 1");
+    const std::vector<SScaledLimitsMode> linear = {
+        {"AXIS1.UNIT.PLINEAR 0", "AXIS1.UNIT.PLINEAR 1"}, {"AXIS1.UNIT.PLINEAR 1", "AXIS1.UNIT.PLINEAR 2"},
+        {"AXIS1.UNIT.PLINEAR 2", "AXIS1.UNIT.PLINEAR 3"}, {"AXIS1.UNIT.PLINEAR 3", "AXIS1.UNIT.PLINEAR 4"},
+        {"AXIS1.UNIT.PLINEAR 4", "AXIS1.UNIT.PLINEAR 0"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Select({"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1"}));
+    RunTable(linear, keywords, "CMP1.SOURCE 11", "CMP1.SOURCE 1");
+}
+
+}  // namespace
