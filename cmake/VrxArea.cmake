@@ -98,7 +98,7 @@ endfunction()
 # starts a thread from a file that does not match, so the pattern stays
 # complete as tests are added.
 set(VRX_THREADED_TEST_PATTERN
-    "std::thread|std::jthread|std::async|vrx::CThread|CServiceThread|C500msThread|StartPeriodicThreads|CTelnet[^A-Za-z]|COffline[^A-Za-z]|Started(DriveCore|TelnetDrive|ProgramTest)|DescribedTelnetDrive|HaltedModelDrive|OfflineProcess|OfflineKeywordSession|TelnetClient|StartOperational")
+    "std::thread|std::jthread|std::async|vrx::CThread|CServiceThread|C500msThread|StartPeriodicThreads|CTelnet[^A-Za-z]|COffline[^A-Za-z]|Started(DriveCore|TelnetDrive|ProgramTest|SdProgramTest)|FreshProgramTest|DescribedTelnetDrive|HaltedModelDrive|OfflineProcess|OfflineKeywordSession|TelnetClient|StartOperational")
 
 option(VRX_TESTS_THREADED_ONLY "Build and run only the tests that start threads" OFF)
 

@@ -7,72 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "OfflineProcess.h"
+#include "FreshProgramTest.h"
 #include "ScopedSdRoot.h"
-#include "TelnetClient.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using Steps = std::vector<std::pair<std::string, std::string>>;
 
 constexpr const char* TOO_LONG = "Error: [0005] Too many characters in command.";
 
-class ActionTableParameterFilesTest : public ::testing::Test
+class ActionTableParameterFilesTest : public FreshProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        m_port = TelnetClient::FindFreePort();
-        m_program.ReadUntil("==>");
-        m_program.Command("port=" + std::to_string(m_port));
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
-    }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_program.Write("exit\n");
-        EXPECT_EQ(m_program.Wait(), 0);
-    }
-
-    // The reply to a line without its closing CR LF and prompt.
-    std::string Ask(const std::string& line)
-    {
-        if (!m_client.Send(line + "\r\n")) {
-            return "<send failed>";
-        }
-        std::string reply = m_client.ReadUntil("-->", 20s);
-        const std::string tail = "\r\n-->";
-        if (reply.size() >= tail.size() && reply.compare(reply.size() - tail.size(), tail.size(), tail) == 0) {
-            reply.erase(reply.size() - tail.size());
-        }
-        return reply;
-    }
-
     void Run(const Steps& steps)
     {
         for (const auto& [line, reply] : steps) {
             EXPECT_EQ(Ask(line), reply) << line;
         }
-    }
-
-    // Stops and starts the drive again in the same program (the card stays;
-    // the flash starts empty) and connects anew.
-    void Restart()
-    {
-        m_client.Close();
-        ASSERT_EQ(m_program.Command("stop"), "");
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
     }
 
     std::string CardFile() const
@@ -95,10 +52,7 @@ protected:
         return lines;
     }
 
-    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
-    std::uint16_t m_port = 0;
-    OfflineProcess m_program;
-    TelnetClient m_client;
+    ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
 };
 
 // Eight user-variable writes, padded with blanks after the first separator

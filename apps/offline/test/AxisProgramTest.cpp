@@ -6,35 +6,14 @@
 #include <chrono>
 #include <string>
 
-#include "OfflineProcess.h"
-#include "TelnetClient.h"
+#include "FreshProgramTest.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class AxisProgramTest : public ::testing::Test
+class AxisProgramTest : public FreshProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        m_port = TelnetClient::FindFreePort();
-        m_program.ReadUntil("==>");
-        m_program.Command("port=" + std::to_string(m_port));
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
-    }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_program.Write("exit\n");
-        EXPECT_EQ(m_program.Wait(), 0);
-    }
-    std::string Ask(const std::string& line) { return m_client.Ask(line, 20s); }
-
-    std::uint16_t m_port = 0;
-    OfflineProcess m_program;
-    TelnetClient m_client;
 };
 
 TEST_F(AxisProgramTest, OneAxisCommandStateAndDriveKeywords)

@@ -7,44 +7,23 @@
 // load after them and claim them anew.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdint>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "OfflineProcess.h"
+#include "FreshProgramTest.h"
 #include "ScopedSdRoot.h"
-#include "TelnetClient.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr const char* kSingleShot = "0 (Single Shot)";
 constexpr const char* kContinuous = "1 (Continuous)";
 constexpr const char* kAutoArm = "2 (Continuous Auto-Arm)";
 
-class CaptureClaimSettingsProgramTest : public ::testing::Test
+class CaptureClaimSettingsProgramTest : public FreshProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        m_port = TelnetClient::FindFreePort();
-        m_program.ReadUntil("==>");
-        m_program.Command("port=" + std::to_string(m_port));
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
-    }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_program.Write("exit\n");
-        EXPECT_EQ(m_program.Wait(), 0);
-    }
-
-    std::string Ask(const std::string& line) { return m_client.Ask(line, 20s); }
     void Run(const std::vector<std::pair<std::string, std::string>>& steps)
     {
         for (const auto& [line, reply] : steps) {
@@ -58,20 +37,7 @@ protected:
         EXPECT_EQ(Ask(prefix + ".REARM"), rearm) << prefix;
     }
 
-    // Stops and starts the drive in the same program: a fresh drive, the
-    // card stays.
-    void Restart()
-    {
-        m_client.Close();
-        ASSERT_EQ(m_program.Command("stop"), "");
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
-    }
-
-    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
-    std::uint16_t m_port = 0;
-    OfflineProcess m_program;
-    TelnetClient m_client;
+    ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
 };
 
 TEST_F(CaptureClaimSettingsProgramTest, ReleasedClaimLeavesTheSettingsTheUserGave)

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
 
-#include "OfflineProcess.h"
-#include "TelnetClient.h"
+#include "FreshProgramTest.h"
 
 namespace {
 
@@ -25,23 +23,9 @@ const std::string LOCK_LINE = "Security: User [none] refused, challenges locked 
 
 // The real program with a started drive on a free telnet port and a client
 // that is not logged in.
-class ChallengeLockProgramTest : public ::testing::Test
+class ChallengeLockProgramTest : public FreshProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        m_program.ReadUntil("==>");
-        m_program.Command("port=" + std::to_string(m_port));
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port));
-    }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_program.Write("exit\n");
-        EXPECT_EQ(m_program.Wait(), 0);
-    }
-
     // The reply with its prompt.
     std::string Ask(const std::string& line)
     {
@@ -54,7 +38,7 @@ protected:
     // The lock lines of the log, by their lock time in seconds.
     std::map<std::string, int> LockLines()
     {
-        const std::string log = m_program.Command("log");
+        const std::string log = m_program->Command("log");
         std::map<std::string, int> lines;
         for (std::size_t at = log.find(LOCK_LINE); at != std::string::npos; at = log.find(LOCK_LINE, at + 1)) {
             const std::size_t begin = at + LOCK_LINE.size();
@@ -88,10 +72,6 @@ protected:
         EXPECT_EQ(reply, DONE);
         return Clock::now();
     }
-
-    std::uint16_t m_port = TelnetClient::FindFreePort();
-    OfflineProcess m_program;
-    TelnetClient m_client;
 };
 
 TEST_F(ChallengeLockProgramTest, GuessingTheMaintainerCodeNeverGivesTheRoleAndLocksTheChallenges)
@@ -124,7 +104,7 @@ TEST_F(ChallengeLockProgramTest, GuessingTheMaintainerCodeNeverGivesTheRoleAndLo
     ASSERT_TRUE(last_draw == DONE || last_draw == LOCKED) << last_draw;
     EXPECT_EQ(Ask("DRV.LOGIN"), "none" + CHALLENGE_LOCK_PROGRAM_PROMPT);
 
-    const std::string log = m_program.Command("log");
+    const std::string log = m_program->Command("log");
     EXPECT_EQ(log.find("assumed Maintainer role"), std::string::npos);
     // One lock line per lock, however many lines each lock refused: 1 s,
     // then 2 s, then (on all but a very slow machine) 4 s.
@@ -149,12 +129,12 @@ TEST_F(ChallengeLockProgramTest, OneMoreCodeAfterTheLockTimeAndStopStartResetsIt
 
     // A new drive starts without a lock, and its first lock is 1 s again.
     m_client.Close();
-    EXPECT_EQ(m_program.Command("stop"), "");
-    EXPECT_EQ(m_program.Command("start"), "");
+    EXPECT_EQ(m_program->Command("stop"), "");
+    EXPECT_EQ(m_program->Command("start"), "");
     ASSERT_TRUE(m_client.Connect(m_port));
     third = ThreeWrongAnswers();
     EXPECT_EQ(Ask("DRV.PWDROOT"), LOCKED);
-    const std::string log = m_program.Command("log");
+    const std::string log = m_program->Command("log");
     const std::size_t last = log.rfind(LOCK_LINE);
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(log.substr(last + LOCK_LINE.size(), 4), "1] s");

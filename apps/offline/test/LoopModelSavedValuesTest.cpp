@@ -5,20 +5,14 @@
 // pair is taken only with a ratio that AXIS1.PL.KFB holds.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <string>
 
 #include "CManager.h"
-#include "OfflineProcess.h"
+#include "FreshProgramTest.h"
 #include "ScopedSdRoot.h"
-#include "TelnetClient.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 struct SLoopModelExchange
 {
@@ -26,33 +20,9 @@ struct SLoopModelExchange
     const char* reply;
 };
 
-class LoopModelSavedValuesTest : public ::testing::Test
+class LoopModelSavedValuesTest : public FreshProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        m_port = TelnetClient::FindFreePort();
-        m_program.ReadUntil("==>");
-        m_program.Command("port=" + std::to_string(m_port));
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
-    }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_program.Write("exit\n");
-        EXPECT_EQ(m_program.Wait(), 0);
-    }
-
-    // The reply without its closing line end and prompt.
-    std::string Ask(const std::string& line)
-    {
-        EXPECT_TRUE(m_client.Send(line + "\r\n"));
-        std::string reply = m_client.ReadUntil("-->", 20s);
-        const std::size_t end = reply.rfind("\r\n-->");
-        return end == std::string::npos ? reply : reply.substr(0, end);
-    }
-
     void Expect(std::initializer_list<SLoopModelExchange> exchanges)
     {
         for (const SLoopModelExchange& exchange : exchanges) {
@@ -64,16 +34,10 @@ protected:
     void Restart()
     {
         ASSERT_EQ(Ask("DRV.NVCLEAR " + std::to_string(NvParameters::CManager::DEFAULT_CLEAR_WORD)), "");
-        m_client.Close();
-        ASSERT_EQ(m_program.Command("stop"), "");
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+        FreshProgramTest::Restart();
     }
 
-    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
-    std::uint16_t m_port = 0;
-    OfflineProcess m_program;
-    TelnetClient m_client;
+    ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
 };
 
 TEST_F(LoopModelSavedValuesTest, TunedValuesComeBackFromFlashAndFromTheCard)

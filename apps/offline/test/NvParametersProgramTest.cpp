@@ -22,8 +22,8 @@
 #include "CService.h"
 #include "CmdHndlDataTypes.h"
 #include "DescribedTelnetDrive.h"
+#include "FreshProgramTest.h"
 #include "HaltedModelDrive.h"
-#include "OfflineProcess.h"
 #include "ScopedSdRoot.h"
 #include "SimulatedFlash.h"
 #include "TelnetClient.h"
@@ -46,23 +46,23 @@ std::string NvParametersProgramAsk(TelnetClient& client, const std::string& line
     return reply;
 }
 
-class NvParametersProgramTest : public ::testing::Test
+class NvParametersProgramTest : public FreshProgramTest
 {
 protected:
     // The model string the program simulates; empty for its default.
     virtual std::string Model() const { return {}; }
 
+    void BeforeStart() override
+    {
+        m_program->Command("serial=" + NV_PARAMETERS_PROGRAM_SERIAL);
+        if (!Model().empty()) {
+            ASSERT_EQ(m_program->Command("model=" + Model()), "");
+        }
+    }
+
     void SetUp() override
     {
-        m_port = TelnetClient::FindFreePort();
-        m_program.ReadUntil("==>");
-        m_program.Command("port=" + std::to_string(m_port));
-        m_program.Command("serial=" + NV_PARAMETERS_PROGRAM_SERIAL);
-        if (!Model().empty()) {
-            ASSERT_EQ(m_program.Command("model=" + Model()), "");
-        }
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
+        ASSERT_NO_FATAL_FAILURE(FreshProgramTest::SetUp());
         // The drive model string: the firmware model line of DRV.INFO.
         const std::string info = NvParametersProgramAsk(m_client, "DRV.INFO");
         const std::string label = "\r\nFirmware model        : ";
@@ -70,32 +70,13 @@ protected:
         ASSERT_NE(at, std::string::npos);
         m_model = info.substr(at + label.size(), info.find("\r\n", at + label.size()) - at - label.size());
     }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_program.Write("exit\n");
-        EXPECT_EQ(m_program.Wait(), 0);
-    }
-
-    // Stops and starts the drive again in the same program (the card stays)
-    // and connects anew.
-    void Restart()
-    {
-        m_client.Close();
-        ASSERT_EQ(m_program.Command("stop"), "");
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
-    }
 
     std::filesystem::path CardParameterFile() const
     {
         return m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx";
     }
 
-    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
-    std::uint16_t m_port = 0;
-    OfflineProcess m_program;
-    TelnetClient m_client;
+    ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
     std::string m_model;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ScopedSdRoot.h"
-#include "StartedProgramTest.h"
+#include "StartedSdProgramTest.h"
 
 namespace {
 
@@ -18,21 +18,9 @@ namespace fs = std::filesystem;
 const std::string NO_RANGE_TEXT = "Recordable Parameter on Action Source is not set, Condition Value range is undefined.";
 const std::string NO_RANGE_ERROR = "Error: [0338] " + NO_RANGE_TEXT;
 
-class ParameterListingLeftOutKeywordTest : public StartedProgramTest
+class ParameterListingLeftOutKeywordTest : public StartedSdProgramTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sd = new ScopedSdRoot();  // the program inherits the setting
-        StartedProgramTest::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        StartedProgramTest::TearDownTestSuite();
-        delete s_sd;
-        s_sd = nullptr;
-    }
-
     static fs::path DriveFolder() { return s_sd->Root() / "vrx7t_drives" / "no-name"; }
 
     // `text` with its one `from` replaced by `to`.
@@ -45,8 +33,6 @@ protected:
         }
         return text;
     }
-
-    inline static ScopedSdRoot* s_sd = nullptr;
 };
 
 // The listing reports the row's condition value where it would stand, goes on

@@ -5,26 +5,12 @@
 #include <filesystem>
 
 #include "ScopedSdRoot.h"
-#include "StartedProgramTest.h"
+#include "StartedSdProgramTest.h"
 
 namespace {
 
-class SDCardProgramTest : public StartedProgramTest
+class SDCardProgramTest : public StartedSdProgramTest
 {
-protected:
-    static void SetUpTestSuite()
-    {
-        s_sd = new ScopedSdRoot();  // the program inherits the setting
-        StartedProgramTest::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        StartedProgramTest::TearDownTestSuite();
-        delete s_sd;
-        s_sd = nullptr;
-    }
-
-    inline static ScopedSdRoot* s_sd = nullptr;
 };
 
 TEST_F(SDCardProgramTest, TheCardIsTheSettingsFolder)

@@ -6,19 +6,14 @@
 // drive) without an error and with the same values.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "OfflineProcess.h"
+#include "FreshProgramTest.h"
 #include "ScopedSdRoot.h"
-#include "TelnetClient.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 const std::string SCALED_LIMITS_ABOVE = "Error: [0004] Argument greater than maximum.";
 const std::string SCALED_LIMITS_BELOW = "Error: [0006] Argument less than minimum.";
@@ -77,46 +72,9 @@ std::string ScaledLimitsStepPast(const std::string& shown, int direction, bool c
     return (stepped < 0 ? "-" : "") + magnitude;
 }
 
-class ScaledLimitsRoundTripTest : public ::testing::Test
+class ScaledLimitsRoundTripTest : public FreshProgramTest
 {
 protected:
-    void SetUp() override
-    {
-        m_port = TelnetClient::FindFreePort();
-        m_program.ReadUntil("==>");
-        m_program.Command("port=" + std::to_string(m_port));
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
-    }
-    void TearDown() override
-    {
-        m_client.Close();
-        m_program.Write("exit\n");
-        EXPECT_EQ(m_program.Wait(), 0);
-    }
-
-    // The reply to a line without its closing CR LF and prompt.
-    std::string Ask(const std::string& line)
-    {
-        EXPECT_TRUE(m_client.Send(line + "\r\n"));
-        std::string reply = m_client.ReadUntil("-->", 20s);
-        const std::string tail = "\r\n-->";
-        if (reply.size() >= tail.size() && reply.compare(reply.size() - tail.size(), tail.size(), tail) == 0) {
-            reply.erase(reply.size() - tail.size());
-        }
-        return reply;
-    }
-
-    // A fresh drive in the same program: stop, start, connect anew (the
-    // card stays, the flash starts empty).
-    void Restart()
-    {
-        m_client.Close();
-        ASSERT_EQ(m_program.Command("stop"), "");
-        ASSERT_EQ(m_program.Command("start"), "");
-        ASSERT_TRUE(m_client.Connect(m_port, 5s));
-    }
-
     SScaledLimitsHelp Help(const SScaledLimitsKeyword& keyword)
     {
         const std::string help = Ask("DRV.HELP " + keyword.name);
@@ -233,10 +191,7 @@ protected:
         }
     }
 
-    ScopedSdRoot m_sd;  // before the program: it takes the setting at its start
-    std::uint16_t m_port = 0;
-    OfflineProcess m_program;
-    TelnetClient m_client;
+    ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
 };
 
 // The velocity keywords in every rotary and linear velocity mode.

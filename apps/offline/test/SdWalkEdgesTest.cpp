@@ -10,7 +10,7 @@
 #include <string>
 
 #include "ScopedSdRoot.h"
-#include "StartedProgramTest.h"
+#include "StartedSdProgramTest.h"
 
 namespace {
 
@@ -20,30 +20,18 @@ constexpr const char* kNotDirectory = "Error: [0355] SD Card file is not directo
 constexpr const char* kFileError = "Error: [0096] File error trying to access the SD Card.";
 constexpr const char* kProhibited = "Error: [0357] SD Card operation prohibited.";
 
-class SdWalkEdgesTest : public StartedProgramTest
+class SdWalkEdgesTest : public StartedSdProgramTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_sd = new ScopedSdRoot();  // the program inherits the setting
-        StartedProgramTest::SetUpTestSuite();
-    }
-    static void TearDownTestSuite()
-    {
-        StartedProgramTest::TearDownTestSuite();
-        delete s_sd;
-        s_sd = nullptr;
-    }
-
     void SetUp() override
     {
-        StartedProgramTest::SetUp();
+        StartedSdProgramTest::SetUp();
         Clear();
     }
     void TearDown() override
     {
         Clear();
-        StartedProgramTest::TearDown();
+        StartedSdProgramTest::TearDown();
     }
 
     static fs::path Root() { return s_sd->Root(); }
@@ -73,8 +61,6 @@ protected:
         }
         return entries;
     }
-
-    inline static ScopedSdRoot* s_sd = nullptr;
 };
 
 // A one-letter folder beside root files whose names begin with its letter.
