@@ -12,6 +12,7 @@
 
 #include "CI00Decoder.h"
 #include "CLogPublisherThreadOffline.h"
+#include "PackageDecoderFixture.h"
 #include "ScopedLogCapture.h"
 #include "SignedPackage.h"
 
@@ -19,18 +20,9 @@ namespace {
 
 using namespace PackageTest;
 
-class DecoderLongInputTest : public ::testing::Test
+class DecoderLongInputTest : public PackageDecoderFixture
 {
 protected:
-    void SetUp() override { KeySet::Get().SetEnvironment(); }
-    void TearDown() override { KeySet::ClearEnvironment(); }
-
-    EStatus Decode(const std::string& package)
-    {
-        WriteBytes("package", package.data(), package.size());
-        return m_decoder.Decode("package");
-    }
-
     // The lines the decoder itself logged.
     static std::vector<std::string> DecoderLines(ScopedLogCapture& log)
     {
@@ -42,9 +34,6 @@ protected:
         }
         return lines;
     }
-
-    ScopedWorkingDirectory m_work;
-    CI00Decoder m_decoder{[] { return std::uint8_t{0}; }};
 };
 
 // `text` with the first line that starts with ":10" after `tag` replaced by `line`.

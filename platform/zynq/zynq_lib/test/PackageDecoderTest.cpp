@@ -12,6 +12,7 @@
 #include "CFlashHexFileConverter.h"
 #include "CI00Decoder.h"
 #include "MfsUtility.h"
+#include "PackageDecoderFixture.h"
 #include "ScopedLogCapture.h"
 #include "SignedPackage.h"
 
@@ -215,22 +216,7 @@ TEST_F(SecurityCheckerTest, KeyChain)
     EXPECT_EQ(Check("FwPackageA", "primary", ""), 294);
 }
 
-// The package decoder in a fresh working directory, keys of the test.
-class DecoderTest : public ::testing::Test
-{
-protected:
-    void SetUp() override { KeySet::Get().SetEnvironment(); }
-    void TearDown() override { KeySet::ClearEnvironment(); }
-
-    EStatus Decode(const std::string& package)
-    {
-        WriteBytes("package", package.data(), package.size());
-        return m_decoder.Decode("package");
-    }
-
-    ScopedWorkingDirectory m_work;
-    CI00Decoder m_decoder{[] { return std::uint8_t{0}; }};
-};
+using DecoderTest = PackageDecoderFixture;
 
 TEST_F(DecoderTest, AcceptsAPackageAndWritesItsMetaInformation)
 {
