@@ -257,7 +257,8 @@ EStatus SDCardManager::DirectoryFilesDelete::Visit(const std::vector<std::string
 {
     for (const std::string& file : files) {
         SDFile entry(m_card, file);
-        if (entry.Remove() != STATUS_SUCCESS) {
+        fs::path target;
+        if ((m_check_only ? entry.GetRemovalPath(target) : entry.Remove()) != STATUS_SUCCESS) {
             return CmdStatus::SdFileError;
         }
     }
@@ -369,22 +370,37 @@ EStatus SDCardManager::DeleteDirectory(CCharBuf& reply, std::uint16_t count, con
     if (count == 1) {
         return start.Remove();
     }
-    std::vector<std::string> queue{arguments[0]};
-    DirectoryFilesDelete deleter(m_card);
-    for (std::size_t i = 0; i < queue.size(); ++i) {
-        const std::string directory = queue[i];
-        const EStatus status = WalkDirectory(directory, queue, deleter);
-        if (status != STATUS_SUCCESS) {
-            return status;
+    std::vector<std::string> queue;
+    const auto walk = [&](DirectoryOperator& visitor) -> EStatus {
+        queue.assign(1, arguments[0]);
+        for (std::size_t i = 0; i < queue.size(); ++i) {
+            const std::string directory = queue[i];
+            const EStatus status = WalkDirectory(directory, queue, visitor);
+            if (status != STATUS_SUCCESS) {
+                return status;
+            }
         }
+        return STATUS_SUCCESS;
+    };
+    // The whole tree is walked once without removing anything, so that a
+    // folder or file the walk cannot reach (a path past 255 characters, a
+    // folder it cannot list) refuses the delete before the first file goes.
+    DirectoryFilesDelete check(m_card, true);
+    DirectoryFilesDelete deleter(m_card);
+    EStatus status = walk(check);
+    if (status == STATUS_SUCCESS) {
+        status = walk(deleter);
+    }
+    if (status != STATUS_SUCCESS) {
+        return status;
     }
     // The deepest first, the start directory last. The card's root is never
     // removed: deleting from the root empties the card and answers 357.
     for (auto it = queue.rbegin(); it != queue.rend(); ++it) {
         SDDir dir(m_card, *it);
-        const EStatus status = dir.Remove();
-        if (status != STATUS_SUCCESS) {
-            return status;
+        const EStatus removed = dir.Remove();
+        if (removed != STATUS_SUCCESS) {
+            return removed;
         }
     }
     return STATUS_SUCCESS;

@@ -193,15 +193,21 @@ public:
         std::string m_directory;
         CCharBuf& m_reply;
     };
-    // Removes every file of the directory; the first failure gives 96.
+    // Removes every file of the directory; the first failure gives 96. With
+    // `check_only` it removes nothing and answers 96 for the first file that
+    // it could not remove because the path cannot be named on the card.
     class DirectoryFilesDelete : public DirectoryOperator
     {
     public:
-        explicit DirectoryFilesDelete(const SDCardOrganizer& card) : m_card(card) {}
+        explicit DirectoryFilesDelete(const SDCardOrganizer& card, bool check_only = false)
+            : m_card(card), m_check_only(check_only)
+        {
+        }
         EStatus Visit(const std::vector<std::string>& files, const std::vector<std::string>& directories) override;
 
     private:
         const SDCardOrganizer& m_card;
+        bool m_check_only;
     };
 
     // `root` is the host folder of the card (by default the setting's).

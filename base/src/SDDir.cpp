@@ -90,11 +90,18 @@ EStatus SDDir::Remove()
     if (m_path_status != STATUS_SUCCESS) {
         return m_path_status;
     }
-    if (m_card.IsRoot(m_host_path) || !IsDirectory()) {
-        return CmdStatus::Prohibited;
+    // Checked again without following a last link: a link is not a
+    // directory, and the directory it points to was not named.
+    fs::path own;
+    const EStatus status = m_card.ToHostPath(m_sd_path, own, false);
+    if (status != STATUS_SUCCESS) {
+        return status;
     }
     std::error_code ec;
-    if (!fs::remove(m_host_path, ec) || ec) {
+    if (m_card.IsRoot(own) || !fs::is_directory(fs::symlink_status(own, ec))) {
+        return CmdStatus::Prohibited;
+    }
+    if (!fs::remove(own, ec) || ec) {
         // For example a directory that is not empty.
         return ec ? CmdStatus::SdFileSystemError : CmdStatus::Prohibited;
     }

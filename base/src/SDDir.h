@@ -35,7 +35,9 @@ public:
     // ".." and other entries are skipped. 96 without the listing flag, 97
     // when the host fails or the directory holds too many entries.
     EStatus List(std::vector<std::string>& files, std::vector<std::string>& directories) const;
-    // 0 when the host removed the directory; 357 otherwise (always for the root).
+    // 0 when the host removed the directory; 357 otherwise (always for the
+    // root, and for a path whose last name is a symbolic link: the link and
+    // what it points to stay).
     EStatus Remove();
 
 private:

@@ -142,16 +142,22 @@ EStatus SDFile::Size(std::uint32_t& size) const
     return STATUS_SUCCESS;
 }
 
-EStatus SDFile::Remove()
+EStatus SDFile::GetRemovalPath(fs::path& target) const
 {
     // Checked again without following a last link: the link itself goes.
-    fs::path target;
     const EStatus status = m_card.ToHostPath(m_sd_path, target, false);
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    if (m_card.IsRoot(target)) {
-        return CmdStatus::Prohibited;
+    return m_card.IsRoot(target) ? CmdStatus::Prohibited : STATUS_SUCCESS;
+}
+
+EStatus SDFile::Remove()
+{
+    fs::path target;
+    const EStatus status = GetRemovalPath(target);
+    if (status != STATUS_SUCCESS) {
+        return status;
     }
     (void)Close();
     std::error_code ec;

@@ -49,6 +49,9 @@ public:
     bool Exists() const;
     // 95 when the path is not a regular file, 96 for 4 GiB or more.
     EStatus Size(std::uint32_t& size) const;
+    // The host path that Remove removes (a last symbolic link itself):
+    // 0, or the status with which Remove refuses without touching the host.
+    EStatus GetRemovalPath(std::filesystem::path& target) const;
     // Removes the path (a symbolic link itself, never its target): 0 when
     // something was removed, 96 when nothing was; the card's root stays.
     EStatus Remove();

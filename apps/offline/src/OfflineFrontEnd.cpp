@@ -42,7 +42,8 @@ std::optional<std::uint16_t> ParseOfflineCommandLine(int argc, const char* const
                 throw std::runtime_error("-p invalid number");
             }
         }
-        if (!digits) {
+        // The whole rest is the port: "-p50o0" is a typo, not port 50.
+        if (!digits || pos != arg.size()) {
             throw std::runtime_error("-p invalid number");
         }
         port = static_cast<std::uint16_t>(value);

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineErrorTest,
     ::testing::Values(CommandLineCase{{"-p"}, "-p invalid number"}, CommandLineCase{{"-p", "4000"}, "-p invalid number"},
                       CommandLineCase{{"-p65536"}, "-p invalid number"}, CommandLineCase{{"-pabc"}, "-p invalid number"},
+                      CommandLineCase{{"-p12a"}, "-p invalid number"}, CommandLineCase{{"-p50o0"}, "-p invalid number"},
+                      CommandLineCase{{"-p5000 "}, "-p invalid number"}, CommandLineCase{{"-p+5"}, "-p invalid number"},
                       CommandLineCase{{"-x"}, "unknown command line argument -x"},
                       CommandLineCase{{""}, "unknown command line argument "},
                       CommandLineCase{{"-p1", "-p2"}, "multiple -p command line arguments"}),

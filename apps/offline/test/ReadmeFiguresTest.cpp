@@ -2,13 +2,14 @@
 // "help" lists, the number of model strings "models" lists, the commands that
 // serve only models the program does not offer, each with the error it
 // answers, the forms `safety.fw.ver` takes, a model string in lower case, the
-// stage that checks the includes, and, on the started program, the default
+// stage that checks the includes, the sources of the lowest floor, and, on
+// the started program, the default
 // firmware image name, the saturation current of each drive class at memory
 // version 0.2, the keywords DRV.LIST leaves out, the motion commands' and the
 // adapter update's replies, the SD card's listings and folder removals,
 // logging in, the offline settings and "start" while a drive runs, the quiet
 // telnet connect, the recorder's retrieval keywords, SD.LOADFW.START's usage
-// line, the FB2 settings and the log after "stop".
+// line, the FB2 to FB5 settings and the log after "stop".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,6 +160,38 @@ TEST_F(ReadmeFiguresTest, IncludeCheckRunsWhereTheReadmeSays)
     EXPECT_EQ(stages[0].rfind("stage install ", 0), 0U) << stages[0];
     EXPECT_EQ(stages[1], "stage " + named[1].str() + " \"$root/scripts/upward-includes\"");
     EXPECT_NE(stages[2].find("configure"), std::string::npos) << stages[2];
+}
+
+// The Layout table's first floor names every source the build gives it, and
+// no other: each is a folder in backticks, then the file names in it.
+TEST_F(ReadmeFiguresTest, FirstFloorNamesTheSourcesItIsBuiltFrom)
+{
+    std::smatch row;
+    ASSERT_TRUE(std::regex_search(m_readme, row, std::regex("\\| 1 `vrx_ground` \\| [^|]*; built from ([^|]*) \\|")));
+    const std::string named = row[1].str();
+    std::vector<std::string> readme;
+    std::string folder;
+    const std::regex quoted("`([^`]+)`");
+    for (auto q = std::sregex_iterator(named.begin(), named.end(), quoted); q != std::sregex_iterator(); ++q) {
+        const std::string text = (*q)[1].str();
+        if (text.back() == '/') {
+            folder = text;
+        } else {
+            readme.push_back(folder + text);
+        }
+    }
+    std::smatch sources;
+    const std::string cmake = ReadProjectFile("CMakeLists.txt");
+    ASSERT_TRUE(std::regex_search(cmake, sources, std::regex("set\\(VRX_GROUND_SOURCES([^)]*)\\)")));
+    std::vector<std::string> built;
+    std::istringstream in(sources[1].str());
+    for (std::string source; in >> source;) {
+        built.push_back(source);
+    }
+    EXPECT_GE(built.size(), 2U);
+    std::sort(readme.begin(), readme.end());
+    std::sort(built.begin(), built.end());
+    EXPECT_EQ(readme, built);
 }
 
 // The two forms of `safety.fw.ver` the README gives are taken, with the
@@ -521,7 +554,9 @@ TEST_F(ReadmeFiguresTest, RecorderFirmwareLoadFeedbackTwoAndLogAnswerAsTheReadme
     }
 
     const ScopedSdRoot card;  // before the program: it takes the setting at its start
-    ReadmeProgram program({"fb2.identified=46", "fb2.memver=0.1"}, false);
+    ReadmeProgram program({"fb2.identified=46", "fb2.memver=0.1", "fb3.identified=46", "fb3.memver=0.1",
+                           "fb4.identified=46", "fb4.memver=0.1", "fb5.identified=46", "fb5.memver=0.1"},
+                          false);
 
     // The connect sends nothing: the first line's reply is the first thing that arrives.
     EXPECT_NE(m_readme.find("The drive sends nothing when a client connects, neither a greeting nor a prompt"),
@@ -591,6 +626,33 @@ TEST_F(ReadmeFiguresTest, RecorderFirmwareLoadFeedbackTwoAndLogAnswerAsTheReadme
         EXPECT_EQ(program.Ask("FB2.SELECT " + second[type].str()).rfind("Error: [000" + second[4].str() + "]", 0), 0U);
         EXPECT_EQ(program.Ask("FB2.IDENTIFIED").rfind(second[1].str() + " (", 0), 0U);
     }
+    EXPECT_EQ(program.Ask("FB1.IDENTIFIED").rfind("45 (", 0), 0U);
+    EXPECT_EQ(program.Ask("AXIS1.MOTOR.AUTOSET 1"), "");
+    EXPECT_EQ(program.Ask("AXIS1.MOTOR.VMAX"), "5120 [rpm]");
+
+    // FB3 to FB5, set before "start": taken and read back, not listed, no
+    // keyword reaches them.
+    std::smatch further;
+    ASSERT_TRUE(std::regex_search(
+        m_readme, further,
+        std::regex("so `fb3.identified=` to `fb5.identified=` and `fb3.memver=` to `fb5.memver=` are taken and read "
+                   "back too \\(`(fb6.identified=46)` answers \"([^\"]+)\"\\)\\. `info` does not list them, and on the "
+                   "offered models they change nothing a client sees: these drives have FB1 and FB2 only, and every "
+                   "FB3.\\* to FB5.\\* keyword answers error (\\d+) \\(\"([^\"]+)\"\\)\\.")));
+    EXPECT_EQ(program.Program().Command(further[1].str()), further[2].str() + "\n");
+    const std::string not_found = error(further[3].str(), further[4].str());
+    for (const char channel : {'3', '4', '5'}) {
+        const std::string fb = std::string("fb") + channel;
+        SCOPED_TRACE(fb);
+        EXPECT_EQ(program.Program().Command(fb + ".identified"), "46\n");
+        EXPECT_EQ(program.Program().Command(fb + ".memver"), "0.1\n");
+        EXPECT_EQ(program.Program().Command("info").find(fb), std::string::npos);
+        const std::string keyword = std::string("FB") + channel;
+        for (const std::string& line : {keyword + ".IDENTIFIED", keyword + ".SELECT 46", keyword + ".USERID"}) {
+            EXPECT_EQ(program.Ask(line), not_found) << line;
+        }
+    }
+    EXPECT_EQ(program.Ask("FB1.SELECT -1"), "");
     EXPECT_EQ(program.Ask("FB1.IDENTIFIED").rfind("45 (", 0), 0U);
     EXPECT_EQ(program.Ask("AXIS1.MOTOR.AUTOSET 1"), "");
     EXPECT_EQ(program.Ask("AXIS1.MOTOR.VMAX"), "5120 [rpm]");

@@ -1,6 +1,7 @@
 // The SD keywords of the real program on edge paths: walks of folders named
 // by one character or with a closing "/", paths longer than 255 characters,
-// and walks that start at a symbolic link. After every line the whole card is
+// walks that start at a symbolic link, and removing a folder named by a
+// symbolic link. After every line the whole card is
 // compared with what should be left, so a keyword that touches a file it was
 // not given shows.
 #include <gtest/gtest.h>
@@ -166,6 +167,8 @@ TEST_F(SdWalkEdgesTest, PathsLongerThan255CharactersAreRefused)
         {"SD.LIST " + folder,
          folder + ":\r\nf " + file + "\r\nd " + empty + "\r\nd " + deeper + "\r\n\r\n" + empty + ":\r\n\r\n" +
              kFileError},
+        // The delete checks the whole tree first: the file it could remove stays.
+        {"SD.DELETEDIR " + folder + " -r", kFileError},
         {"SD.LIST " + deeper, kFileError},
         {"SD.DELETEDIR " + deeper, kFileError},
         // The drive folder's path is too long: no such drive.
@@ -221,6 +224,73 @@ TEST_F(SdWalkEdgesTest, AWalkNeverStartsThroughASymbolicLink)
     card.erase("lnk@");
     card.erase("a/up@");
     EXPECT_EQ(Card(), card);
+}
+
+// A folder named by a symbolic link is not removed: the link is no folder,
+// whatever it points to, and nothing goes. A link inside a path is still
+// followed, and the folder a link points to goes when named itself.
+TEST_F(SdWalkEdgesTest, RemovingAFolderNamedByASymbolicLinkRemovesNothing)
+{
+    const fs::path outside = s_sd->Outside();
+    fs::remove_all(outside);
+    ScopedSdRoot::Write(outside / "far" / "kept.txt", "1");
+    fs::create_directories(Root() / "keep");
+    fs::create_directories(Root() / "a" / "sub");
+    ScopedSdRoot::Write(Root() / "f.txt", "2");
+    fs::create_directory_symlink("keep", Root() / "lnk");
+    fs::create_directory_symlink("a", Root() / "mid");
+    fs::create_symlink("f.txt", Root() / "flnk");
+    fs::create_directory_symlink(outside / "far", Root() / "out");
+    std::set<std::string> card{"a/", "a/sub/", "f.txt", "flnk@", "keep/", "lnk@", "mid@", "out@"};
+    ASSERT_EQ(Card(), card);
+    const std::set<std::string> far{"kept.txt"};
+    const auto far_card = [&outside] {
+        std::set<std::string> entries;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(outside / "far")) {
+            entries.insert(entry.path().lexically_relative(outside / "far").string());
+        }
+        return entries;
+    };
+
+    EXPECT_EQ(Line("SD.LIST"), "/:\r\nf /f.txt\r\nf /flnk\r\nf /lnk\r\nf /mid\r\nf /out\r\nd /a\r\nd /keep\r\n\r\n"
+                               "/a:\r\nd /a/sub\r\n\r\n/keep:\r\n\r\n/a/sub:\r\n\r\n");
+    const struct
+    {
+        const char* line;
+        const char* reply;
+    } refused[] = {
+        {"SD.DELETEDIR lnk", kProhibited},       {"SD.DELETEDIR /lnk", kProhibited},
+        {"SD.DELETEDIR lnk/", kProhibited},      {"SD.DELETEDIR flnk", kProhibited},
+        {"SD.DELETEDIR out", kProhibited},       {"SD.DELETEDIR out/", kProhibited},
+        {"SD.DELETEDIR lnk -r", kNotDirectory},  {"SD.DELETEDIR out -r", kProhibited},
+        {"SD.LIST out", kProhibited},            {"SD.DELETEFILE out/kept.txt", kProhibited},
+        {"SD.DELETEDIR mid", kProhibited},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Line(c.line), c.reply);
+        EXPECT_EQ(Card(), card);
+        EXPECT_EQ(far_card(), far);
+    }
+
+    const struct
+    {
+        const char* line;
+        const char* gone;
+    } removed[] = {
+        {"SD.DELETEDIR mid/sub", "a/sub/"},  // through the link inside the path
+        {"SD.DELETEDIR keep", "keep/"},      // the folder itself: its link stays, dangling
+        {"SD.DELETEFILE lnk", "lnk@"},
+        {"SD.DELETEFILE out", "out@"},
+    };
+    for (const auto& c : removed) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Line(c.line), "");
+        card.erase(c.gone);
+        EXPECT_EQ(Card(), card);
+        EXPECT_EQ(far_card(), far);
+    }
+    EXPECT_EQ(Line("SD.DELETEDIR lnk"), kProhibited);
 }
 
 }  // namespace
