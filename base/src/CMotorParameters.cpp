@@ -606,7 +606,7 @@ EStatus CMotorParameters::SetKe(std::uint32_t ke)
 
 EStatus CMotorParameters::SetVMax(std::uint16_t vmax)
 {
-    return Set(m_vmax, vmax, Bit(BIT_VMAX), SETUP_VMAX, [vmax] { return Within<std::uint16_t>(vmax, 100, 40000); });
+    return Set(m_vmax, vmax, Bit(BIT_VMAX), SETUP_VMAX, [vmax] { return Within<std::uint16_t>(vmax, VMAX_MINIMUM, VMAX_MAXIMUM); });
 }
 
 EStatus CMotorParameters::SetResistance(std::uint32_t milliohm)

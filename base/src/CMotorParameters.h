@@ -78,6 +78,9 @@ public:
     static constexpr std::uint8_t MOTOR_TYPE_INTERIOR_PM = 6;
     static constexpr std::uint8_t MOTOR_TYPE_SENSORLESS = 10;
     static constexpr std::uint16_t PHASE_MAXIMUM = 65353;
+    // MOTOR.VMAX's range, in rpm.
+    static constexpr std::uint16_t VMAX_MINIMUM = 100;
+    static constexpr std::uint16_t VMAX_MAXIMUM = 40000;
     static constexpr std::size_t NAME_LENGTH = 20;
     static constexpr std::size_t SERIAL_NUMBER_LENGTH = 14;
     static constexpr std::size_t AUTOSET_FLAG_COUNT = 64;

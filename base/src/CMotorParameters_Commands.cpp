@@ -380,7 +380,7 @@ void CMotorParameters::RegisterMotorCommands(CCommandList& list, CAxisCommandDat
     auto* vmax = new CReadWriteCommand<std::uint16_t>(
         ID_VMAX, "AXIS#.MOTOR.VMAX", n, 3000, ATT_NV | ATT_AUTOSET, 0, FieldbusDataType::Integer, true,
         Getter<std::uint16_t>(this, &CMotorParameters::GetVMax), Setter<std::uint16_t>(this, &CMotorParameters::SetVMax),
-        Limits<std::uint16_t>(100, 40000));
+        Limits<std::uint16_t>(VMAX_MINIMUM, VMAX_MAXIMUM));
     vmax->SetUnits(units.GetLabel(CUnits::LABEL_RPM));
     AddAutoSet(list, vmax, 26);
 

@@ -285,7 +285,7 @@ EStatus CAxis::SetIlFeedback(IPositionFeedback* feedback)
     m_il_feedback = feedback;
     ReleaseFeedback(old_feedback, feedback);
     m_motor_parameters.SetPositionFeedback(feedback);
-    m_motor_parameters.SetFromFeedbackMemory();
+    TakeMotorDataFromFeedback();
     feedback->SetPitch(m_motor_parameters.GetPitch());
     feedback->SetPoles(m_motor_parameters.GetPoles());
     feedback->SetMechanics(m_motor_parameters.IsLinear() ? 1 : 0);
@@ -359,8 +359,19 @@ bool CAxis::IsEnabled() const
 
 void CAxis::ReloadMotorParameters()
 {
-    m_motor_parameters.SetFromFeedbackMemory();
+    TakeMotorDataFromFeedback();
     CheckCommutation();
+}
+
+void CAxis::TakeMotorDataFromFeedback()
+{
+    (void)m_motor_parameters.SetFromFeedbackMemory();
+    // The motor keywords' lock follows the device now in place. A device
+    // without valid motor data gives nothing, so no change of the motor
+    // parameters recomputes it: the keywords a device with a memory locked
+    // are freed here, before a load restores the values they held, and a
+    // hand-entered value stays saved.
+    m_motor_parameters.UpdateAutoSetAttributes();
 }
 
 bool CAxis::NeedsCommutationSearch() const

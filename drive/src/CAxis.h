@@ -233,6 +233,9 @@ public:
     // commutation check; the homing offset and position commands; the
     // velocity feedback's filter and fault state.
     void ReloadMotorParameters();
+    // The motor parameters from the current-loop feedback's memory, and the
+    // motor keywords locked or freed as that device has motor data or not.
+    void TakeMotorDataFromFeedback();
     void OnFeedbackReset();
     void OnFeedbackFault();
 

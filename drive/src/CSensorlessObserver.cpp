@@ -19,6 +19,7 @@
 #include "CReadWriteHiddenUntilAccessedCommand.h"
 #include "CReadWriteScaledCommand.h"
 #include "CSetCommandData.h"
+#include "NvParameterActivity.h"
 
 namespace {
 
@@ -111,6 +112,12 @@ std::int32_t CSensorlessObserver::GetStartSpeed() const
 
 std::int32_t CSensorlessObserver::GetStartSpeedMaximum() const
 {
+    // While parameters load, the motor's maximum speed may not be restored
+    // yet, or a value taken before it was lowered comes back: the largest
+    // maximum speed bounds the value then.
+    if (!NvParameters::IsNoLoadOrSaveRunning()) {
+        return std::int32_t{CMotorParameters::VMAX_MAXIMUM} * 1000;
+    }
     return m_motor != nullptr ? std::int32_t{m_motor->GetVMax()} * 1000 : 0;
 }
 

@@ -18,6 +18,7 @@
 #include "CUnits.h"
 #include "CWakeAndShake.h"
 #include "CmdStatus.h"
+#include "NvParameterActivity.h"
 
 namespace {
 
@@ -146,7 +147,10 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
     list.RegisterCommand(frequency);
 
     // The search current's ceiling: the smaller of the motor's and the
-    // drive's peak current, asked at every check.
+    // drive's peak current, asked at every check. While parameters load the
+    // motor's peak current may not be restored yet, or a value taken before
+    // it was lowered comes back: the drive's peak current alone bounds the
+    // value then.
     const auto imax_limit = [](W* w) -> std::int32_t {
         if (w->m_control == nullptr || w->m_motor == nullptr) {
             return 0;
@@ -155,7 +159,7 @@ void CWakeAndShake::RegisterCommands(CCommandList& list, CAxisCommandData& data,
         const double motor = static_cast<double>(CHwInterface::CURRENT_COMMAND_FULL_SCALE) / (scale * 1000.0) *
                              static_cast<double>(w->m_motor->GetPeakCurrent());
         const std::int32_t drive = w->m_control->GetCurrentRegulator().GetDrivePeakCounts();
-        if (!(motor >= 0.0) || motor >= static_cast<double>(drive)) {
+        if (!NvParameters::IsNoLoadOrSaveRunning() || !(motor >= 0.0) || motor >= static_cast<double>(drive)) {
             return drive;
         }
         return static_cast<std::int32_t>(std::lround(motor));
