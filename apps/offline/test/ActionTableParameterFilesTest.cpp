@@ -239,6 +239,9 @@ TEST_F(ActionTableParameterFilesTest, OneResetReachesEveryDefaultFromEveryTaskAn
              ++tries) {
         }
         reset_to_defaults(task_line + ", ACTION1.SOURCE " + Ask("ACTION1.SOURCE"));
+        if (HasFailure()) {
+            return;  // the first state that shows the fault is enough
+        }
     }
     // Every source kind not taken yet, under the first task from a rotation
     // that takes it.
@@ -251,6 +254,9 @@ TEST_F(ActionTableParameterFilesTest, OneResetReachesEveryDefaultFromEveryTaskAn
             ASSERT_EQ(Ask(task_line), "");
             if (take_source(sources[s])) {
                 reset_to_defaults(task_line + ", ACTION1.SOURCE " + Ask("ACTION1.SOURCE"));
+                if (HasFailure()) {
+                    return;
+                }
                 break;
             }
         }

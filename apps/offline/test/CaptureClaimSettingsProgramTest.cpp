@@ -139,24 +139,28 @@ TEST_P(CaptureClaimSaveRouteTest, SaveUnderAClaimKeepsTheChannelsOwnSettings)
     ExpectChannel(1, "2", kSingleShot);
 }
 
-// The same, with the claim held while the reset runs and while a load runs.
+// The same, with a claim held while the reset runs and while a load runs:
+// the file's own claim again, whose lines a text load leaves as they are,
+// or another task's.
 TEST_F(CaptureClaimSettingsProgramTest, ResetAndLoadUnderAClaimGiveTheChannelItsSettings)
 {
     Run({{"CAP1.SOURCE 2", ""}, {"CAP1.REARM 0", ""}, {"AXIS1.MT.V 0 100", ""}, {"AXIS1.MT.TYPE 0 3", ""},
-         {"AXIS1.MT.CAP 0 1", ""}, {"DRV.NVSAVE", ""}, {"SD.SAVEPARAM", ""}});
+         {"AXIS1.MT.CAP 0 1", ""}, {"AXIS1.MT.V 3 100", ""}, {"DRV.NVSAVE", ""}, {"SD.SAVEPARAM", ""}});
     for (const char* load : {"DRV.NVLOAD", "SD.LOADPARAM"}) {
-        SCOPED_TRACE(load);
-        // Another claim with other settings of the channel under it.
-        Run({{"AXIS1.MT.CAP 0 0", ""}, {"CAP1.SOURCE 1", ""}, {"CAP1.REARM 1", ""}, {"AXIS1.MT.V 3 100", ""},
-             {"AXIS1.MT.TYPE 3 3", ""}, {"AXIS1.MT.CAP 3 1", ""}});
-        ExpectChannel(1, "11", kContinuous);
-        ASSERT_EQ(Ask(load), "");
-        EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "1");
-        EXPECT_EQ(Ask("AXIS1.MT.CAP 3"), "0");
-        ExpectChannel(1, "11", kContinuous);
-        ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 0"), "");
-        ExpectChannel(1, "2", kSingleShot);
-        ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 3"), "");
+        for (const char* task : {"0", "3"}) {
+            SCOPED_TRACE(std::string(load) + " over a claim of task " + task);
+            // Other settings of the channel under the claim.
+            Run({{"AXIS1.MT.CAP 0 0", ""}, {"CAP1.SOURCE 1", ""}, {"CAP1.REARM 1", ""},
+                 {std::string("AXIS1.MT.TYPE ") + task + " 3", ""}, {std::string("AXIS1.MT.CAP ") + task + " 1", ""}});
+            ExpectChannel(1, "11", kContinuous);
+            ASSERT_EQ(Ask(load), "");
+            EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "1");
+            EXPECT_EQ(Ask("AXIS1.MT.CAP 3"), "0");
+            ExpectChannel(1, "11", kContinuous);
+            ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 0"), "");
+            ExpectChannel(1, "2", kSingleShot);
+            ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 3"), "");
+        }
     }
     ASSERT_EQ(Ask("DRV.RSTVAR"), "");
     EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "0");
