@@ -1,12 +1,10 @@
 #include "ActionTable/CAction.h"
 
 #include <exception>
-#include <memory>
 
 #include "ActionTable/CResources.h"
 #include "AssertException.h"
-#include "CCommandLimits.h"
-#include "CmdHndlDataTypes.h"
+#include "CmdStatus.h"
 #include "DriveOperational.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
@@ -125,14 +123,11 @@ std::uint8_t CAction::IsSwitchedOn() const
 EStatus CAction::SetSourceType(SourceType kind)
 {
     // A kind the row's task rules out is refused whoever writes it (a reset
-    // to the defaults as a client): taking it would leave the row without
-    // its source. The reset tries it again once the task is its default.
-    const std::shared_ptr<CCommandLimits> allowed = m_source.GetSourceTypeLimits();
-    if (allowed != nullptr) {
-        const EStatus fits = allowed->Check(CCommandValue::From<SourceType>(kind));
-        if (fits != STATUS_SUCCESS) {
-            return fits;
-        }
+    // to the defaults as a client, whom the keyword's limits refuse first):
+    // taking it would leave the row without its source. The reset tries it
+    // again once the task is back to its default.
+    if (!m_source.TaskTakesKind(m_task.GetTaskType(), kind)) {
+        return CmdStatus::OutOfDataRange;
     }
     const EStatus status = m_source.CreateSource(kind);
     if (status != STATUS_SUCCESS) {

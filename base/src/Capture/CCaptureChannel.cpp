@@ -1,5 +1,6 @@
 #include "CCaptureChannel.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -223,16 +224,17 @@ EStatus CCaptureChannel::RefreshTriggerCodes()
     return WriteControl();
 }
 
+bool CCaptureChannel::IsPositionSource(std::uint8_t source)
+{
+    return std::find(s_position_sources.begin(), s_position_sources.end(), source) != s_position_sources.end();
+}
+
 EStatus CCaptureChannel::SetSource(std::uint8_t source)
 {
     if (source == m_source) {
         return STATUS_SUCCESS;
     }
-    bool listed = false;
-    for (const std::uint8_t allowed : s_position_sources) {
-        listed = listed || allowed == source;
-    }
-    if (!listed) {
+    if (!IsPositionSource(source)) {
         return CmdStatus::InvalidData;
     }
     const EStatus status = SetPositionSource(source);
@@ -405,11 +407,7 @@ EStatus CCaptureChannel::WriteSourceSetting(std::uint8_t source)
     if (NvParameters::IsNoLoadOrSaveRunning()) {
         return CmdStatus::ReadOnly;
     }
-    bool listed = false;
-    for (const std::uint8_t allowed : s_position_sources) {
-        listed = listed || allowed == source;
-    }
-    if (!listed) {
+    if (!IsPositionSource(source)) {
         return CmdStatus::InvalidData;
     }
     m_unreserved_source = source;

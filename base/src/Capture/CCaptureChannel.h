@@ -144,6 +144,8 @@ private:
     EStatus WriteField(std::uint32_t shift, std::uint32_t mask, std::uint32_t value);
     EStatus WriteControl();
     bool HasZPulseConflict(std::uint8_t trigger) const;
+    // A value of the position-source list.
+    static bool IsPositionSource(std::uint8_t source);
 
     static std::map<std::uint8_t, std::uint8_t> s_trigger_codes;
     static std::vector<std::uint8_t> s_position_sources;
