@@ -803,8 +803,10 @@ struct CTessaformDrive::SKeywordScan
         Hook(hook, P(L::MAXIMUM), value(Named(108, units, attributes), P(L::MAXIMUM)));
         on_off(140, L::MODULO_ON);
         // The modulo is a 64-bit integer whatever the attribute word says
-        // (no model parameter fills its integer bit).
-        const SKeywordDecl modulo = Named(172, units, switch_attributes | KeywordAttributes::INTEGER);
+        // (no model parameter fills its integer bit). It is a setting of the
+        // table as its switches and size are: saved with them, so that the
+        // table comes back with its period.
+        const SKeywordDecl modulo = Named(172, units, switch_attributes | ATTR_SETTING);
         if (modulo.Present()) {
             Hook(hook, P(L::MODULO), Int64(modulo, PAs<std::int64_t>(L::MODULO)));
         }

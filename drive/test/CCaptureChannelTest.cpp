@@ -78,9 +78,14 @@ TEST_F(CaptureChannelTest, ReservationLocksTheSourceAndFlagsSingleShot)
     EXPECT_EQ(channel.Reserve(2), CmdStatus::CaptureReserved);
     EXPECT_EQ(Read("CAP1.SOURCE"), 11U);
     EXPECT_EQ(Read("CAP1.REARM"), 1U);
+    // A client cannot move the source; it stays a saved setting of the
+    // channel, which the saves take as the channel's own.
     CCommand& source = Keyword("CAP1.SOURCE");
-    EXPECT_NE(source.GetFlags() & ATT_READONLY, 0U);
-    EXPECT_EQ(source.GetFlags() & ATT_NV, 0U);
+    EXPECT_EQ(source.SetValue(2), CmdStatus::ReadOnly);
+    EXPECT_NE(source.GetFlags() & ATT_NV, 0U);
+    std::uint64_t saved = 0;
+    ASSERT_EQ(source.GetRawValue(saved), 0);
+    EXPECT_EQ(saved, 1U);
 
     CCommand& rearm = Keyword("CAP1.REARM");
     EXPECT_FALSE(rearm.HasConfigConflict());
@@ -92,8 +97,7 @@ TEST_F(CaptureChannelTest, ReservationLocksTheSourceAndFlagsSingleShot)
     EXPECT_EQ(reasons[0].template_index, 17);
 
     channel.Release();
-    EXPECT_EQ(source.GetFlags() & ATT_READONLY, 0U);
-    EXPECT_NE(source.GetFlags() & ATT_NV, 0U);
+    EXPECT_EQ(Read("CAP1.SOURCE"), 1U);
     EXPECT_FALSE(rearm.HasConfigConflict());
     EXPECT_EQ(channel.Reserve(2), 0);
 }

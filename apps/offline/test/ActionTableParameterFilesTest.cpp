@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -172,4 +173,98 @@ TEST_F(ActionTableParameterFilesTest, TextsAreTakenOnlyWhenTheyReadBackWhole)
          {"ACTION1.TASKTEXT", task_text},
          {"ACTION3.SOURCETEXT", source_text},
          {"ACTION4.SOURCETEXT", "AXIS1.PL.FB"}});
+}
+
+// One DRV.RSTVAR gives the whole action table its defaults, answering
+// nothing, whatever kinds a row holds; DRV.NVLOAD, which begins with a reset,
+// as well. Row 1 (on by default) goes through every task kind the drive
+// offers, each with the next source kind of a rotation that it takes, then
+// through every source kind the drive offers not taken yet; resets and loads
+// take turns.
+TEST_F(ActionTableParameterFilesTest, OneResetReachesEveryDefaultFromEveryTaskAndSourceKind)
+{
+    const auto action_lines = [](const std::string& listing) {
+        std::string lines;
+        for (std::size_t at = 0; at < listing.size();) {
+            const std::size_t end = std::min(listing.find('\n', at), listing.size() - 1);
+            if (listing.compare(at, 6, "ACTION") == 0) {
+                lines += listing.substr(at, end + 1 - at);
+            }
+            at = end + 1;
+        }
+        return lines;
+    };
+    const std::string defaults = action_lines(Ask("DRV.NVLIST"));
+    ASSERT_NE(defaults.find("ACTION1.SOURCE 20\r\n"), std::string::npos);
+    ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+
+    std::vector<int> tasks;
+    for (int kind = 0; kind <= 31; ++kind) {
+        tasks.push_back(kind);
+    }
+    tasks.insert(tasks.end(), {100, 101});
+    std::vector<int> sources;
+    for (int kind = 0; kind <= 28; ++kind) {
+        sources.push_back(kind);
+    }
+    for (const int first : {100, 200}) {
+        for (int kind = first; kind <= (first == 100 ? 102 : 218); ++kind) {
+            sources.push_back(kind);
+        }
+    }
+    std::set<int> sources_taken;
+    std::size_t resets = 0;
+    const auto reset_to_defaults = [&](const std::string& state) {
+        const char* reset = resets++ % 2 == 0 ? "DRV.RSTVAR" : "DRV.NVLOAD";
+        EXPECT_EQ(Ask(reset), "") << reset << " after " << state;
+        EXPECT_EQ(action_lines(Ask("DRV.NVLIST")), defaults) << reset << " after " << state;
+    };
+    const auto take_source = [&](int source) {
+        if (!Ask("ACTION1.SOURCE " + std::to_string(source)).empty()) {
+            return false;
+        }
+        sources_taken.insert(source);
+        return true;
+    };
+    // Every task kind, with the next source kind of the rotation it takes.
+    std::vector<int> offered;
+    std::size_t next_source = 0;
+    for (const int task : tasks) {
+        const std::string task_line = "ACTION1.TASK " + std::to_string(task);
+        if (!Ask(task_line).empty()) {
+            continue;  // a kind this drive does not offer
+        }
+        offered.push_back(task);
+        for (std::size_t tries = 0; tries < sources.size() && !take_source(sources[next_source++ % sources.size()]);
+             ++tries) {
+        }
+        reset_to_defaults(task_line + ", ACTION1.SOURCE " + Ask("ACTION1.SOURCE"));
+        if (HasFailure()) {
+            return;  // the first state that shows the fault is enough
+        }
+    }
+    // Every source kind not taken yet, under the first task from a rotation
+    // that takes it.
+    for (std::size_t s = 0; s < sources.size(); ++s) {
+        if (sources_taken.count(sources[s]) != 0) {
+            continue;
+        }
+        for (std::size_t k = 0; k < offered.size(); ++k) {
+            const std::string task_line = "ACTION1.TASK " + std::to_string(offered[(s + k) % offered.size()]);
+            ASSERT_EQ(Ask(task_line), "");
+            if (take_source(sources[s])) {
+                reset_to_defaults(task_line + ", ACTION1.SOURCE " + Ask("ACTION1.SOURCE"));
+                if (HasFailure()) {
+                    return;
+                }
+                break;
+            }
+        }
+    }
+    EXPECT_GE(offered.size(), 25U);
+    // The feed-rate task takes analog inputs alone, so it puts the row's
+    // default source out of reach until the task is back to its default.
+    EXPECT_NE(std::find(offered.begin(), offered.end(), 20), offered.end());
+    EXPECT_GE(sources_taken.size(), 20U);
+    EXPECT_NE(sources_taken.count(20), 0U);
 }

@@ -2,9 +2,9 @@
 // own settings, on the default model. While a registration task holds the
 // channel it captures the axis position with continuous re-arm; once the
 // claim is released the channel has the source and rearm mode the user gave
-// it again. The settings come back as saved through the drive's NV files and
-// the SD card's parameter file, although the tasks that name the channels
-// load after them and claim them anew.
+// it again. The saves keep those own settings, also while a claim holds, and
+// they come back through the drive's NV files and the SD card's parameter
+// file, whichever claims the drive held before and the tasks make anew.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -110,9 +110,68 @@ TEST_P(CaptureClaimSaveRouteTest, SavedSettingsComeBackAfterTheTasksClaimThem)
     ExpectChannel(1, "11", kContinuous);
 }
 
+// A save taken while a registration task holds the channel keeps the
+// channel's own settings, not the claim's; the reset gives the channel its
+// defaults although the claim holds, and a load gives the task its claim
+// again and the channel the settings its release gives back.
+TEST_P(CaptureClaimSaveRouteTest, SaveUnderAClaimKeepsTheChannelsOwnSettings)
+{
+    const SaveRoute& route = GetParam();
+    Run({{"CAP1.SOURCE 2", ""}, {"CAP1.REARM 0", ""}, {"AXIS1.MT.V 0 100", ""}, {"AXIS1.MT.TYPE 0 3", ""},
+         {"AXIS1.MT.CAP 0 1", ""}});
+    ExpectChannel(1, "11", kContinuous);
+    const std::string listing = Ask("DRV.NVLIST");
+    EXPECT_NE(listing.find("\r\nCAP1.REARM 0\r\n"), std::string::npos);
+    EXPECT_NE(listing.find("\r\nCAP1.SOURCE 2\r\n"), std::string::npos);
+    ASSERT_EQ(Ask(route.save), "");
+    if (route.before_load != nullptr) {
+        ASSERT_EQ(Ask(route.before_load), "");
+    } else {
+        Restart();
+    }
+    EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "0");
+    ExpectChannel(1, "1", kSingleShot);
+    ASSERT_EQ(Ask(route.load), "");
+    EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "1");
+    ExpectChannel(1, "11", kContinuous);
+    EXPECT_EQ(Ask("DRV.NVLIST"), listing);
+    ASSERT_EQ(Ask("AXIS1.MT.CAP 0 0"), "");
+    ExpectChannel(1, "2", kSingleShot);
+}
+
+// The same, with a claim held while the reset runs and while a load runs:
+// the file's own claim again, whose lines a text load leaves as they are,
+// or another task's.
+TEST_F(CaptureClaimSettingsProgramTest, ResetAndLoadUnderAClaimGiveTheChannelItsSettings)
+{
+    Run({{"CAP1.SOURCE 2", ""}, {"CAP1.REARM 0", ""}, {"AXIS1.MT.V 0 100", ""}, {"AXIS1.MT.TYPE 0 3", ""},
+         {"AXIS1.MT.CAP 0 1", ""}, {"AXIS1.MT.V 3 100", ""}, {"DRV.NVSAVE", ""}, {"SD.SAVEPARAM", ""}});
+    for (const char* load : {"DRV.NVLOAD", "SD.LOADPARAM"}) {
+        for (const char* task : {"0", "3"}) {
+            SCOPED_TRACE(std::string(load) + " over a claim of task " + task);
+            // Other settings of the channel under the claim.
+            Run({{"AXIS1.MT.CAP 0 0", ""}, {"CAP1.SOURCE 1", ""}, {"CAP1.REARM 1", ""},
+                 {std::string("AXIS1.MT.TYPE ") + task + " 3", ""}, {std::string("AXIS1.MT.CAP ") + task + " 1", ""}});
+            ExpectChannel(1, "11", kContinuous);
+            ASSERT_EQ(Ask(load), "");
+            EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "1");
+            EXPECT_EQ(Ask("AXIS1.MT.CAP 3"), "0");
+            ExpectChannel(1, "11", kContinuous);
+            ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 0"), "");
+            ExpectChannel(1, "2", kSingleShot);
+            ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 3"), "");
+        }
+    }
+    ASSERT_EQ(Ask("DRV.RSTVAR"), "");
+    EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "0");
+    ExpectChannel(1, "1", kSingleShot);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, CaptureClaimSaveRouteTest,
                          ::testing::Values(SaveRoute{"NvFiles", "DRV.NVSAVE", "DRV.RSTVAR", "DRV.NVLOAD"},
-                                           SaveRoute{"SdCard", "SD.SAVEPARAM", nullptr, "SD.LOADPARAM"}),
+                                           SaveRoute{"SdCard", "SD.SAVEPARAM", nullptr, "SD.LOADPARAM"},
+                                           SaveRoute{"SdCardAfterReset", "SD.SAVEPARAM", "DRV.RSTVAR",
+                                                     "SD.LOADPARAM"}),
                          [](const ::testing::TestParamInfo<SaveRoute>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,12 +2,16 @@
 // back from the flash (DRV.NVSAVE, DRV.NVLOAD) and from the card
 // (SD.SAVEPARAM, SD.LOADPARAM on a fresh drive): the gains, the interpolation
 // count, the compensation table and the feedback scale's two factors, whose
-// pair is taken only with a ratio that AXIS1.PL.KFB holds.
+// pair is taken only with a ratio that AXIS1.PL.KFB holds; and the
+// compensation table's modulo value on every axis of every model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
+#include "BuildModelStringList.h"
 #include "CManager.h"
 #include "FreshProgramTest.h"
 #include "ScopedSdRoot.h"
@@ -94,6 +98,60 @@ TEST_F(LoopModelSavedValuesTest, TunedValuesComeBackFromFlashAndFromTheCard)
     expect_tuned("SD.LOADPARAM");
     EXPECT_EQ(Ask("DRV.NVLIST"), listing);
 }
+
+// The compensation table's modulo value, on every axis of every model:
+// listed and saved with the table's other settings, so that the table comes
+// back with its period from the flash and from the card.
+class CompensationTableModuloTest : public LoopModelSavedValuesTest,
+                                    public ::testing::WithParamInterface<std::string>
+{
+protected:
+    void BeforeStart() override { ASSERT_EQ(m_program->Command("model=" + GetParam()), ""); }
+};
+
+TEST_P(CompensationTableModuloTest, ModuloValueComesBackOnEveryAxis)
+{
+    std::vector<std::string> axes = {"AXIS1"};
+    if (Ask("AXIS2.IL.COMPTABLE.MODULOVALUE").rfind("Error", 0) != 0) {
+        axes.push_back("AXIS2");
+    }
+    const auto keyword = [](const std::string& axis) { return axis + ".IL.COMPTABLE.MODULOVALUE"; };
+    const auto value = [](std::size_t i) { return std::to_string(360000 + i); };
+    const auto expect_tuned = [&](const char* after) {
+        for (std::size_t i = 0; i < axes.size(); ++i) {
+            EXPECT_EQ(Ask(keyword(axes[i])), value(i)) << axes[i] << " after " << after;
+        }
+    };
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        ASSERT_EQ(Ask(axes[i] + ".IL.COMPTABLE.MODULO"), "1 (Enabled)");
+        ASSERT_EQ(Ask(keyword(axes[i])), "4294967296");
+        ASSERT_EQ(Ask(keyword(axes[i]) + " " + value(i)), "");
+    }
+    const std::string listing = Ask("DRV.NVLIST");
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        EXPECT_NE(listing.find("\r\n" + keyword(axes[i]) + " " + value(i) + "\r\n"), std::string::npos);
+    }
+    ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    for (const std::string& axis : axes) {
+        ASSERT_EQ(Ask(keyword(axis) + " 5"), "");
+    }
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    expect_tuned("DRV.NVLOAD");
+
+    Restart();
+    ASSERT_EQ(Ask(keyword("AXIS1")), "4294967296");
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    expect_tuned("SD.LOADPARAM");
+    EXPECT_EQ(Ask("DRV.NVLIST"), listing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, CompensationTableModuloTest, ::testing::ValuesIn(BuildModelStringList()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // The ratio keyword's range bounds every pair of factors a client sets, one
 // factor at a time or through the ratio itself; a pair at either end of the

@@ -160,6 +160,71 @@ TEST_F(NvParametersProgramTest, ArrayElementThatAnswersAnErrorKeepsTheLaterEleme
     }
 }
 
+// A width or start write that leaves an armed compare setpoint invalid
+// answers the arming check's status and stores its value, as auto-arm does:
+// the user is told at the write, and the load of that state answers as the
+// case above. Writes that leave every armed setpoint valid answer nothing,
+// and a state reached by them loads without an error.
+TEST_F(NvParametersProgramTest, CompareWriteThatLeavesAnArmedSetpointInvalidAnswersAtTheWrite)
+{
+    const std::string no_width = "Error: [0131] Compare width has not been set";
+    const std::string load_error =
+        "(CMP2.REARM) Load Error: [3] Data value is invalid.\r\nError: [0253] NV parameters error";
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> steps;  // line, reply
+        std::string load;
+        std::vector<std::pair<std::string, std::string>> after;  // line, reply after the load
+    };
+    const SCase cases[] = {
+        {"width value to 0 after arming",
+         {{"CMP2.WIDTHVAL 4 10", ""}, {"CMP2.REARM 4 2", ""}, {"CMP2.WIDTHVAL 4 0", no_width}},
+         load_error,
+         {{"CMP2.REARM 4", "2"}, {"CMP2.WIDTHVAL 4", "0.000 [Counts]"}}},
+        {"width type to time after arming",
+         {{"CMP2.WIDTHVAL 1 10", ""}, {"CMP2.REARM 1 2", ""}, {"CMP2.WIDTHTYPE 1 1", no_width}},
+         load_error,
+         {{"CMP2.REARM 1", "2"}, {"CMP2.WIDTHTYPE 1", "1"}}},
+        {"time width to 0 after arming",
+         {{"CMP2.WIDTHTYPE 2 1", ""}, {"CMP2.WIDTHT 2 5", ""}, {"CMP2.ARM 2 1", ""}, {"CMP2.WIDTHT 2 0", no_width}},
+         "",
+         {{"CMP2.WIDTHT 2", "0.000 [ms]"}}},
+        {"width type to position after arming, then back",
+         {{"CMP2.WIDTHTYPE 3 1", ""}, {"CMP2.WIDTHT 3 5", ""}, {"CMP2.REARM 3 2", ""},
+          {"CMP2.WIDTHTYPE 3 0", no_width}, {"CMP2.WIDTHTYPE 3 1", ""}},
+         "",
+         {{"CMP2.REARM 3", "2"}, {"CMP2.WIDTHTYPE 3", "1"}}},
+        {"switches that keep the setpoint valid",
+         {{"CMP2.WIDTHVAL 5 10", ""}, {"CMP2.WIDTHT 5 5", ""}, {"CMP2.REARM 5 2", ""}, {"CMP2.WIDTHTYPE 5 1", ""},
+          {"CMP2.WIDTHTYPE 5 0", ""}, {"CMP2.WIDTHVAL 5 20", ""}, {"CMP2.STARTVAL 5 7", ""}},
+         "",
+         {{"CMP2.REARM 5", "2"}, {"CMP2.WIDTHVAL 5", "20.000 [Counts]"}}},
+        {"setpoint not armed",
+         {{"CMP2.WIDTHVAL 6 10", ""}, {"CMP2.WIDTHVAL 6 0", ""}, {"CMP2.WIDTHTYPE 6 1", ""}, {"CMP2.REARM 6 1", ""}},
+         "",
+         {{"CMP2.REARM 6", "1"}, {"CMP2.WIDTHTYPE 6", "1"}}},
+        {"modulo range narrowed under an armed width",
+         {{"CMP2.WIDTHVAL 7 10", ""}, {"CMP2.REARM 7 2", ""}, {"CMP2.MODVAL2 1000", ""}, {"CMP2.MODEN 1", ""},
+          {"CMP2.WIDTHVAL 7 2000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
+         load_error,
+         {{"CMP2.WIDTHVAL 7", "2000.000 [Counts]"}}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [line, reply] : c.steps) {
+            EXPECT_EQ(NvParametersProgramAsk(m_client, line), reply) << line;
+        }
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.RSTVAR"), "");
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), c.load);
+        for (const auto& [line, reply] : c.after) {
+            EXPECT_EQ(NvParametersProgramAsk(m_client, line), reply) << line;
+        }
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.RSTVAR"), "");
+    }
+}
+
 TEST_F(NvParametersProgramTest, ListingHeaderValuesAndIpBlock)
 {
     EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1 5"), "");

@@ -4,6 +4,7 @@
 
 #include "ActionTable/CResources.h"
 #include "AssertException.h"
+#include "CmdStatus.h"
 #include "DriveOperational.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
@@ -121,6 +122,13 @@ std::uint8_t CAction::IsSwitchedOn() const
 
 EStatus CAction::SetSourceType(SourceType kind)
 {
+    // A kind the row's task rules out is refused whoever writes it (a reset
+    // to the defaults as a client, whom the keyword's limits refuse first):
+    // taking it would leave the row without its source. The reset tries it
+    // again once the task is back to its default.
+    if (!m_source.TaskTakesKind(m_task.GetTaskType(), kind)) {
+        return CmdStatus::OutOfDataRange;
+    }
     const EStatus status = m_source.CreateSource(kind);
     if (status != STATUS_SUCCESS) {
         return status;

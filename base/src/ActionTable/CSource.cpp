@@ -313,20 +313,28 @@ void CSourceManager::SetSourceText(const SourceBinding& binding, const std::stri
     m_notifier.Notify(ParameterType::Text);
 }
 
+bool CSourceManager::TaskTakesKind(TaskType task, SourceType kind) const
+{
+    if (task == TASK_MT_FEEDRATE) {
+        return kind == SOURCE_ANALOG_INPUT;
+    }
+    if (task == TASK_ANALOG_OUTPUT) {
+        return m_resources.GetAnalogSourceKinds()->Check(kind) == STATUS_SUCCESS && kind != SOURCE_RECORDABLE_PARAMETER;
+    }
+    return true;
+}
+
 void CSourceManager::OnTaskTypeChanged(TaskType task)
 {
     ResetText();
     std::shared_ptr<CCommandLimits> limits;
     const SourceType kind = m_object->GetKind();
+    if (!TaskTakesKind(task, kind)) {
+        Install(std::make_unique<CSourceNone>(m_resources, SOURCE_NONE));
+    }
     if (task == TASK_MT_FEEDRATE) {
-        if (kind != SOURCE_ANALOG_INPUT) {
-            Install(std::make_unique<CSourceNone>(m_resources, SOURCE_NONE));
-        }
         limits = m_resources.GetAnalogInputSourceKinds();
     } else if (task == TASK_ANALOG_OUTPUT) {
-        if (m_resources.GetAnalogSourceKinds()->Check(kind) != STATUS_SUCCESS || kind == SOURCE_RECORDABLE_PARAMETER) {
-            Install(std::make_unique<CSourceNone>(m_resources, SOURCE_NONE));
-        }
         limits = m_resources.GetAnalogSourceKindsNoParameter();
     } else {
         limits = m_resources.GetSourceKinds();

@@ -407,6 +407,10 @@ public:
     // The row's task changed: the kinds the row may choose, and a source the
     // new task cannot take is replaced by the none source.
     void OnTaskTypeChanged(TaskType task);
+    // Whether a row whose task is of kind `task` keeps a source of kind
+    // `kind` (the feed-rate task takes analog inputs alone, the analog output
+    // analog values but no keyword).
+    bool TaskTakesKind(TaskType task, SourceType kind) const;
     void UpdateBlockRecord() override;
 };
 

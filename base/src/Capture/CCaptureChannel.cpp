@@ -1,6 +1,9 @@
 #include "CCaptureChannel.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "AssertException.h"
 #include "CCommandLimits.h"
@@ -23,6 +26,7 @@
 #include "IFeedbackChannel.h"
 #include "IFeedbackManager.h"
 #include "Log.h"
+#include "NvParameterActivity.h"
 
 std::map<std::uint8_t, std::uint8_t> CCaptureChannel::s_trigger_codes;
 std::vector<std::uint8_t> CCaptureChannel::s_position_sources;
@@ -70,6 +74,35 @@ public:
 
 private:
     const CUnits* const& m_units;
+};
+
+// CAP#.REARM and CAP#.SOURCE: a read answers what the channel runs with,
+// a claim's values included; the saves (the internal read) and the parameter
+// listings take the channel's own setting, the one a release gives back.
+class CCaptureSettingCommand : public CReadWriteCommand<std::uint8_t>
+{
+public:
+    template <typename... Args>
+    CCaptureSettingCommand(std::function<std::uint8_t()> own, Args&&... args)
+        : CReadWriteCommand<std::uint8_t>(std::forward<Args>(args)...), m_own(std::move(own))
+    {
+    }
+    EStatus Execute(CCommandRequest& request) override
+    {
+        if (request.operation == CmdOperation::ReadInternal) {
+            request.value = CCommandValue::From<std::uint8_t>(m_own());
+            return STATUS_SUCCESS;
+        }
+        return CReadWriteCommand<std::uint8_t>::Execute(request);
+    }
+    EStatus GetListedValue(std::uint64_t& result) override
+    {
+        result = CCommandValue::From<std::uint8_t>(m_own());
+        return STATUS_SUCCESS;
+    }
+
+private:
+    std::function<std::uint8_t()> m_own;
 };
 
 std::vector<std::uint8_t> Keys(const std::map<std::uint8_t, std::uint8_t>& table)
@@ -191,16 +224,17 @@ EStatus CCaptureChannel::RefreshTriggerCodes()
     return WriteControl();
 }
 
+bool CCaptureChannel::IsPositionSource(std::uint8_t source)
+{
+    return std::find(s_position_sources.begin(), s_position_sources.end(), source) != s_position_sources.end();
+}
+
 EStatus CCaptureChannel::SetSource(std::uint8_t source)
 {
     if (source == m_source) {
         return STATUS_SUCCESS;
     }
-    bool listed = false;
-    for (const std::uint8_t allowed : s_position_sources) {
-        listed = listed || allowed == source;
-    }
-    if (!listed) {
+    if (!IsPositionSource(source)) {
         return CmdStatus::InvalidData;
     }
     const EStatus status = SetPositionSource(source);
@@ -336,20 +370,12 @@ EStatus CCaptureChannel::Reserve(std::uint16_t axis)
     } else {
         m_source = source;
     }
-    if (m_source_command != nullptr) {
-        m_source_command->AddFlags(ATT_READONLY);
-        m_source_command->ClearFlags(ATT_NV);
-    }
     return STATUS_SUCCESS;
 }
 
 void CCaptureChannel::Release()
 {
     VRX_ASSERT_AT(m_axes == nullptr || m_source_command != nullptr, ASSERT_PATH, 681);
-    if (m_source_command != nullptr) {
-        m_source_command->ClearFlags(ATT_READONLY);
-        m_source_command->AddFlags(ATT_NV);
-    }
     if (!m_reserved) {
         return;
     }
@@ -362,6 +388,42 @@ void CCaptureChannel::Release()
     } else {
         m_source = m_unreserved_source;
     }
+}
+
+std::uint8_t CCaptureChannel::GetOwnSource() const { return m_reserved ? m_unreserved_source : m_source; }
+
+std::uint8_t CCaptureChannel::GetOwnRearmMode() const
+{
+    return m_rearm_by_reservation ? std::uint8_t{0} : m_data->rearm_mode;
+}
+
+EStatus CCaptureChannel::WriteSourceSetting(std::uint8_t source)
+{
+    if (!m_reserved) {
+        return SetSource(source);
+    }
+    // The claim keeps the axis position; a parameter load or reset sets the
+    // source the release gives back, a client is refused.
+    if (NvParameters::IsNoLoadOrSaveRunning()) {
+        return CmdStatus::ReadOnly;
+    }
+    if (!IsPositionSource(source)) {
+        return CmdStatus::InvalidData;
+    }
+    m_unreserved_source = source;
+    return STATUS_SUCCESS;
+}
+
+void CCaptureChannel::WriteRearmSetting(std::uint8_t mode)
+{
+    // Under a claim, a parameter load or reset that gives the channel single
+    // shot leaves the claim its continuous re-arm until the release.
+    if (m_reserved && mode == 0 && !NvParameters::IsNoLoadOrSaveRunning()) {
+        SetRearmMode(1);
+        m_rearm_by_reservation = true;
+        return;
+    }
+    SetRearmMode(mode);
 }
 
 bool CCaptureChannel::HasZPulseConflict(std::uint8_t trigger) const
@@ -452,10 +514,11 @@ void CCaptureChannel::RegisterCommands(CCommandList& list)
         std::make_shared<CSetCmdDataReturnEStatus<C, bool>>(this, [](C* c, bool v) { return c->SetArm(v); }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));
 
-    auto* rearm = new CReadWriteCommand<std::uint8_t>(
-        44, "CAP#.REARM", n, 0, CAP_FLAGS | ATT_NV, 0, 1, true, byte_field(&C::GetRearmMode),
+    auto* rearm = new CCaptureSettingCommand(
+        [this] { return GetOwnRearmMode(); }, 44, "CAP#.REARM", n, 0, CAP_FLAGS | ATT_NV, 0, 1, true,
+        byte_field(&C::GetRearmMode),
         std::make_shared<CSetCmdDataReturnVoid<C, std::uint8_t>>(this,
-                                                                 [](C* c, std::uint8_t v) { c->SetRearmMode(v); }),
+                                                                 [](C* c, std::uint8_t v) { c->WriteRearmSetting(v); }),
         std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, 2));
     rearm->SetNvOrder(1);
     rearm->SetEnumDescriptions(&CAPTURE_CHANNEL_REARM_TEXTS);
@@ -512,9 +575,10 @@ void CCaptureChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(position);
     m_position_command = position;
 
-    auto* source = new CReadWriteCommand<std::uint8_t>(
-        45, "CAP#.SOURCE", n, 1, CAP_FLAGS | ATT_NV, 0, 1, false, byte_field(&C::GetSource),
-        byte_setter(&C::SetSource), std::make_shared<CCommandLimitsRange<std::uint8_t>>(s_position_sources));
+    auto* source = new CCaptureSettingCommand(
+        [this] { return GetOwnSource(); }, 45, "CAP#.SOURCE", n, 1, CAP_FLAGS | ATT_NV, 0, 1, false,
+        byte_field(&C::GetSource), byte_setter(&C::WriteSourceSetting),
+        std::make_shared<CCommandLimitsRange<std::uint8_t>>(s_position_sources));
     source->SetNvOrder(1);
     list.RegisterCommand(source);
     m_source_command = source;

@@ -96,13 +96,22 @@ public:
     std::uint64_t InterpolateCaptureFieldbusTime() const;
     // 285 when reserved already; else reserves the channel for the axis:
     // continuous re-arm instead of single shot, the axis position as source,
-    // CAP#.SOURCE read-only and not saved.
+    // CAP#.SOURCE refused to clients.
     virtual EStatus Reserve(std::uint16_t axis);
-    // Undoes the reservation's restriction of CAP#.SOURCE and gives the
-    // channel back its own source, and single shot when the reservation was
-    // what changed it (a rearm mode written meanwhile stays).
+    // Gives the channel back its own source, and single shot when the
+    // reservation was what changed it (a rearm mode written meanwhile stays).
     virtual void Release();
     virtual bool IsReserved() const { return m_reserved; }
+    // The channel's own settings: what it runs with unless reserved, what a
+    // release gives back while it is. The saves and listings take these.
+    std::uint8_t GetOwnSource() const;
+    std::uint8_t GetOwnRearmMode() const;
+    // The writes of CAP#.SOURCE and CAP#.REARM. Unreserved they set the
+    // channel. Reserved, a parameter load or reset sets the own setting and
+    // leaves the claim's; a client's source is refused (7), its rearm mode
+    // taken as it is.
+    EStatus WriteSourceSetting(std::uint8_t source);
+    void WriteRearmSetting(std::uint8_t mode);
     // Set by the first reservation.
     bool IsEnabled() const { return m_enabled; }
     bool IsSfaSource() const { return m_data->sfa_source != 0; }
@@ -135,6 +144,8 @@ private:
     EStatus WriteField(std::uint32_t shift, std::uint32_t mask, std::uint32_t value);
     EStatus WriteControl();
     bool HasZPulseConflict(std::uint8_t trigger) const;
+    // A value of the position-source list.
+    static bool IsPositionSource(std::uint8_t source);
 
     static std::map<std::uint8_t, std::uint8_t> s_trigger_codes;
     static std::vector<std::uint8_t> s_position_sources;

@@ -22,6 +22,7 @@
 #include "IFeedbackManager.h"
 #include "IPositionFeedback.h"
 #include "Log.h"
+#include "NvParameterActivity.h"
 
 namespace {
 constexpr const char* COMPARE_CHANNEL_LOG_PATH = "CCompareChannel";
@@ -215,19 +216,30 @@ EStatus CCompareChannel::SetDirection(std::uint16_t index, std::uint8_t directio
     return WriteControl(index);
 }
 
+EStatus CCompareChannel::CheckArmedSetpoint(std::uint16_t index, EStatus status)
+{
+    // A parameter load or reset passes through states on its way to the
+    // saved one; it is told at the rearm mode, restored last.
+    if (status != STATUS_SUCCESS || !NvParameters::IsNoLoadOrSaveRunning()) {
+        return status;
+    }
+    // Armed as the firmware last programmed it (CMP#.ARM or auto-arm).
+    return (Setpoint(index).control & CONTROL_ARM) != 0 ? ValidateSetpoint(index) : STATUS_SUCCESS;
+}
+
 EStatus CCompareChannel::SetWidthType(std::uint16_t index, std::uint8_t type)
 {
     CCompareSetpoint& s = Setpoint(index);
     s.width_type = type;
     s.control = type == 0 ? s.control | CONTROL_POSITION_WIDTH : s.control & ~CONTROL_POSITION_WIDTH;
     const EStatus status = WriteControl(index);
-    return status == STATUS_SUCCESS ? WritePulseEnd(index) : status;
+    return CheckArmedSetpoint(index, status == STATUS_SUCCESS ? WritePulseEnd(index) : status);
 }
 
 EStatus CCompareChannel::SetTimeWidth(std::uint16_t index, std::uint32_t t)
 {
     Setpoint(index).time_width = t * 1000U;
-    return WritePulseEnd(index);
+    return CheckArmedSetpoint(index, WritePulseEnd(index));
 }
 
 EStatus CCompareChannel::SetWidthValue(std::uint16_t index, std::int64_t value)
@@ -244,7 +256,7 @@ EStatus CCompareChannel::SetWidthValue(std::uint16_t index, std::int64_t value)
             return status;
         }
     }
-    return WritePulseEnd(index);
+    return CheckArmedSetpoint(index, WritePulseEnd(index));
 }
 
 EStatus CCompareChannel::SetStartValue(std::uint16_t index, std::int64_t value)
@@ -254,7 +266,7 @@ EStatus CCompareChannel::SetStartValue(std::uint16_t index, std::int64_t value)
     if (status == STATUS_SUCCESS) {
         status = UpdatePulseEnd(index);
     }
-    return status == STATUS_SUCCESS ? WritePulseEnd(index) : status;
+    return CheckArmedSetpoint(index, status == STATUS_SUCCESS ? WritePulseEnd(index) : status);
 }
 
 EStatus CCompareChannel::UpdatePulseEnd(std::uint16_t index)

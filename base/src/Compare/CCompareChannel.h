@@ -94,6 +94,8 @@ public:
     EStatus DisarmSetpoint(std::uint16_t index);
     EStatus SetRearm(std::uint16_t index, std::uint8_t mode);
     EStatus SetDirection(std::uint16_t index, std::uint8_t direction);
+    // The width and start writes store their value; one that leaves an armed
+    // setpoint invalid answers the validation status, as arming it would.
     EStatus SetWidthType(std::uint16_t index, std::uint8_t type);
     // `t` in thousandths of a millisecond (microseconds).
     EStatus SetTimeWidth(std::uint16_t index, std::uint32_t t);
@@ -115,6 +117,9 @@ public:
 private:
     EStatus SetModuloValue(std::int64_t& field, std::int64_t value);
     EStatus WriteControl(std::uint16_t index);
+    // `status` when it is not 0 or a parameter load or reset runs; else the
+    // validation status of the setpoint when it is armed, 0 when it is not.
+    EStatus CheckArmedSetpoint(std::uint16_t index, EStatus status);
     EStatus UpdatePulseEnd(std::uint16_t index);
     EStatus ApplyModuloToPulseEnd(std::uint16_t index);
     EStatus WritePulseEnd(std::uint16_t index);
