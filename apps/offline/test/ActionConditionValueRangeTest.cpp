@@ -37,9 +37,10 @@ TEST_F(ActionConditionValueRangeTest, TheRangeIsShownInTheValuesUnitsAndTakenAsS
         {{}, "17", "-137438953472.000000", "137438953472.000000", " [Counts16Bit]", "-137438953473",
          "137438953473"},
         {{}, "11", "0.000000", "137438953472.000000", " [Counts16Bit]", "-1", "137438953473"},
-        // A recordable thousandths keyword: the range of the value written.
-        {{"ACTION8.SOURCETEXT AXIS1.IL.CMD"}, "26", "-9007199254740.992188", "9007199254740.992188", " [Arms]",
-         "-9007199254741", "9007199254741"},
+        // A recordable thousandths keyword: the range its 32-bit internal
+        // value holds, in amperes.
+        {{"ACTION8.SOURCETEXT AXIS1.IL.CMD"}, "26", "-1141536.403000", "1141536.402000", " [Arms]", "-1141536.404",
+         "1141536.403"},
         // No conversion: shown as before.
         {{}, "23", "-32768.000000", "32767.000000", "", "-32769", "32768"},
         // Velocity in rad/s (its limit shows rounded past the internal one)

@@ -1,13 +1,16 @@
-// Scaled keywords at the bounds they show, in every unit mode, through the
-// real program: the shown minimum, maximum and default and the reading are
+// Scaled keywords, and the action rows' parameters and condition values, at
+// the bounds they show, in every unit mode, through the real program: the shown minimum, maximum and default and the reading are
 // taken back, a value one step past a shown bound keeps its refusal, no value
 // is stored that reads outside the bounds of another unit mode, and what
 // DRV.NVSAVE and SD.SAVEPARAM wrote loads back (the card's file in a fresh
 // drive) without an error and with the same values.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FreshProgramTest.h"
@@ -42,14 +45,12 @@ struct SScaledLimitsHelp
     std::string fallback;
 };
 
-// The number of a reading ("30000.000 [rpm]" gives "30000.000").
-std::string ScaledLimitsNumber(const std::string& reading) { return reading.substr(0, reading.find(' ')); }
+// The number of a reading ("30000.000 [rpm]" gives "30000.000"; a units text
+// may follow without a blank, "100.000000[%/Volt]").
+std::string ScaledLimitsNumber(const std::string& reading) { return reading.substr(0, reading.find_first_of(" [")); }
 
-// The shown number one step further out (direction +1 above, -1 below): one
-// thousandth, the finest value a user writes ("3141.593" gives "3141.594"
-// and "3141.592"), or one whole count where the unit is counts, whose
-// thousandths no position holds.
-std::string ScaledLimitsStepPast(const std::string& shown, int direction, bool counts)
+// The shown number moved by `step` thousandths, or by `step` whole counts.
+std::string ScaledLimitsStepBy(const std::string& shown, long long step, bool counts)
 {
     const std::size_t point = shown.find('.');
     const std::size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
@@ -57,7 +58,6 @@ std::string ScaledLimitsStepPast(const std::string& shown, int direction, bool c
     if (point != std::string::npos) {
         digits.erase(point, 1);
     }
-    long long step = direction;
     for (std::size_t i = counts ? 0 : 3; i < decimals; ++i) {
         step *= 10;
     }
@@ -70,6 +70,36 @@ std::string ScaledLimitsStepPast(const std::string& shown, int direction, bool c
         magnitude.insert(magnitude.size() - decimals, ".");
     }
     return (stepped < 0 ? "-" : "") + magnitude;
+}
+
+// The shown number one step further out (direction +1 above, -1 below): one
+// thousandth, the finest value a user writes ("3141.593" gives "3141.594"
+// and "3141.592"), or one whole count where the unit is counts, whose
+// thousandths no position holds; where that step is finer than a double
+// holds at the bound's size (2^53 counts), the next number that is another
+// double.
+std::string ScaledLimitsStepPast(const std::string& shown, int direction, bool counts)
+{
+    const double bound = std::strtod(shown.c_str(), nullptr);
+    const std::size_t point = shown.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
+    if (shown.size() - (point == std::string::npos ? 0 : 1) > 18) {
+        // Too many digits to step as an integer (2^53 counts with six
+        // decimals): the next double that shows as another number.
+        char text[64];
+        double past = bound;
+        do {
+            past = std::nextafter(past, direction > 0 ? HUGE_VAL : -HUGE_VAL);
+            std::snprintf(text, sizeof text, "%.*f", static_cast<int>(decimals), past);
+        } while (std::strtod(text, nullptr) == bound);
+        return text;
+    }
+    for (long long step = direction;; step *= 2) {
+        const std::string past = ScaledLimitsStepBy(shown, step, counts);
+        if (std::strtod(past.c_str(), nullptr) != bound) {
+            return past;
+        }
+    }
 }
 
 class ScaledLimitsRoundTripTest : public FreshProgramTest
@@ -249,6 +279,121 @@ TEST_F(ScaledLimitsRoundTripTest, PositionKeywordsTakeBackWhatTheyShowInEveryUni
     };
     ASSERT_NO_FATAL_FAILURE(Select({"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1"}));
     RunTable(linear, keywords, "CMP1.SOURCE 11", "CMP1.SOURCE 1");
+}
+
+// The action rows' source and task parameters of every kind that has a range,
+// in every position and velocity mode (user units with the PIN/POUT ratio
+// 3/7, then 4294967295/1), each read and saved in another mode.
+TEST_F(ScaledLimitsRoundTripTest, ActionParametersTakeBackWhatTheyShowInEveryUnitMode)
+{
+    // Motion task numbers (sources 7, 10, 28), the compare mask (21); the
+    // motion task, jog velocity, gearing position, feedrate, select bit and
+    // user bits (tasks 5, 8, 19, 20, 29, 31).
+    const std::vector<std::pair<std::string, std::string>> kinds = {
+        {"ACTION2.SOURCE 7", "ACTION2.SOURCEPARAM"},   {"ACTION3.SOURCE 10", "ACTION3.SOURCEPARAM"},
+        {"ACTION4.SOURCE 28", "ACTION4.SOURCEPARAM"},  {"ACTION5.SOURCE 21", "ACTION5.SOURCEPARAM"},
+        {"ACTION6.TASK 5", "ACTION6.TASKPARAM"},       {"ACTION7.TASK 8", "ACTION7.TASKPARAM"},
+        {"ACTION8.TASK 19", "ACTION8.TASKPARAM"},      {"ACTION9.TASK 20", "ACTION9.TASKPARAM"},
+        {"ACTION10.TASK 29", "ACTION10.TASKPARAM"},    {"ACTION11.TASK 31", "ACTION11.TASKPARAM"},
+    };
+    std::vector<SScaledLimitsKeyword> keywords;
+    for (const auto& [select, name] : kinds) {
+        ASSERT_NO_FATAL_FAILURE(Select({select}));
+        keywords.push_back({name, ""});
+    }
+    const std::vector<SScaledLimitsMode> modes = {
+        {"AXIS1.UNIT.PROTARY 0", "AXIS1.UNIT.PROTARY 3"}, {"AXIS1.UNIT.PROTARY 1", "AXIS1.UNIT.PROTARY 2"},
+        {"AXIS1.UNIT.PROTARY 2", "AXIS1.UNIT.PROTARY 3"}, {"AXIS1.UNIT.PROTARY 3", "AXIS1.UNIT.PROTARY 4"},
+        {"AXIS1.UNIT.PROTARY 4", "AXIS1.UNIT.PROTARY 0"}, {"AXIS1.UNIT.VROTARY 0", "AXIS1.UNIT.VROTARY 3"},
+        {"AXIS1.UNIT.VROTARY 1", "AXIS1.UNIT.VROTARY 2"}, {"AXIS1.UNIT.VROTARY 2", "AXIS1.UNIT.VROTARY 3"},
+        {"AXIS1.UNIT.VROTARY 3", "AXIS1.UNIT.VROTARY 4"}, {"AXIS1.UNIT.VROTARY 4", "AXIS1.UNIT.VROTARY 0"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Select({"AXIS1.UNIT.PIN 3", "AXIS1.UNIT.POUT 7"}));
+    RunTable(modes, keywords, "", "");
+    const std::vector<SScaledLimitsMode> wide_ratio = {
+        {"AXIS1.UNIT.PROTARY 3", "AXIS1.UNIT.PROTARY 2"},
+        {"AXIS1.UNIT.VROTARY 3", "AXIS1.UNIT.VROTARY 0"},
+    };
+    ASSERT_NO_FATAL_FAILURE(Select({"AXIS1.UNIT.PIN 4294967295", "AXIS1.UNIT.POUT 1"}));
+    RunTable(wide_ratio, keywords, "", "");
+}
+
+// A row's condition value on a recordable keyword (source 26) of 16- and
+// 32-bit types, with and without a unit converter, in deg/s and rpm: the
+// range its type holds is shown and taken, one step past it refused, and
+// nothing is stored wrapped or clipped, read, saved and loaded in the other
+// mode.
+TEST_F(ScaledLimitsRoundTripTest, ConditionValuesOnRecordableKeywordsTakeBackWhatTheyShow)
+{
+    const std::vector<std::string> bound = {
+        "AXIS1.VL.FB",       "AXIS1.VL.CMD", "AXIS1.MT.VCMD",        "AXIS1.FBUS.V",  "AXIS1.FBUS.ACC",
+        "AXIS1.FBUS.DEC",    "AXIS1.IL.CMD", "AXIS1.VL.ACCFILTERED", "AXIS1.TEMP",    "AXIS1.IL.CMDINTERNAL",
+        "AXIS1.GEAR.STATE",  "DIN.STATES",   "AXIS1.VL.FBINTERNAL",  "AXIS1.MOTOR.TEMPC",
+    };
+    std::vector<SScaledLimitsKeyword> keywords;
+    for (std::size_t i = 0; i < bound.size(); ++i) {
+        const std::string row = "ACTION" + std::to_string(i + 2);
+        ASSERT_NO_FATAL_FAILURE(Select(
+            {row + ".SOURCE 26", row + ".TASK 1", row + ".SOURCETEXT " + bound[i], row + ".CONDITION 3"}));
+        keywords.push_back({row + ".CONDITIONVALUE", ""});
+    }
+    const std::vector<SScaledLimitsMode> degrees = {{"AXIS1.UNIT.VROTARY 2", "AXIS1.UNIT.VROTARY 0"}};
+    RunTable(degrees, keywords, "AXIS1.UNIT.ACCROTARY 2", "AXIS1.UNIT.ACCROTARY 0");
+    const std::vector<SScaledLimitsMode> rpm = {{"AXIS1.UNIT.VROTARY 0", "AXIS1.UNIT.VROTARY 2"}};
+    RunTable(rpm, keywords, "AXIS1.UNIT.ACCROTARY 0", "AXIS1.UNIT.ACCROTARY 2");
+}
+
+// The reported values, to the byte: a gearing position at its shown bounds in
+// PIN/POUT units, and one taken in degrees read there, through the card into
+// a fresh drive; a condition value on AXIS1.VL.FB that no longer wraps.
+TEST_F(ScaledLimitsRoundTripTest, ActionValuesReadAsWrittenAcrossUnitModesAndTheCard)
+{
+    for (const std::string line : {"ACTION15.SOURCE 4", "ACTION15.TASK 19", "AXIS1.UNIT.PROTARY 3", "AXIS1.UNIT.PIN 3",
+                                   "AXIS1.UNIT.POUT 7"}) {
+        ASSERT_EQ(Ask(line), "") << line;
+    }
+    EXPECT_EQ(Ask("DRV.HELP ACTION15.TASKPARAM"),
+              "Help for: ACTION15.TASKPARAM [DoubleIEEE] [Float] [NV] [ReadWrite] [Grouped]\r\n"
+              "Minval = -898779.429000\r\nMaxval = 898779.429000\r\nDefault = 0.000000\r\n"
+              "Actual value = 0.000000 [PIN/POUT]");
+    EXPECT_EQ(Ask("ACTION15.TASKPARAM 898779.429000"), "");
+    EXPECT_EQ(Ask("ACTION15.TASKPARAM 898779.429001"), SCALED_LIMITS_ABOVE);
+    EXPECT_EQ(Ask("ACTION15.TASKPARAM -898779.429000"), "");
+    EXPECT_EQ(Ask("ACTION15.TASKPARAM -898779.429001"), SCALED_LIMITS_BELOW);
+    EXPECT_EQ(Ask("ACTION15.TASKPARAM"), "-898779.429000 [PIN/POUT]");
+    EXPECT_EQ(Ask("AXIS1.UNIT.PROTARY 2"), "");
+    EXPECT_EQ(Ask("ACTION15.TASKPARAM 754974720"), "");
+    EXPECT_EQ(Ask("AXIS1.UNIT.PROTARY 3"), "");
+    EXPECT_EQ(Ask("ACTION15.TASKPARAM"), "898779.429000 [PIN/POUT]");
+
+    for (const std::string line : {"AXIS1.UNIT.VROTARY 2", "ACTION3.SOURCE 26", "ACTION3.TASK 1",
+                                   "ACTION3.SOURCETEXT AXIS1.VL.FB", "ACTION3.CONDITION 3"}) {
+        ASSERT_EQ(Ask(line), "") << line;
+    }
+    EXPECT_EQ(Ask("DRV.HELP ACTION3.CONDITIONVALUE"),
+              "Help for: ACTION3.CONDITIONVALUE [DoubleIEEE] [Float] [NV] [ReadWrite] [Grouped]\r\n"
+              "Minval = -2880000.000000\r\nMaxval = 2880000.000000\r\nDefault = 0.000000\r\n"
+              "Actual value = 0.000000 [deg/s]");
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE 2500000"), "");
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE"), "2500000.000000 [deg/s]");
+    EXPECT_EQ(Ask("AXIS1.UNIT.VROTARY 0"), "");
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE"), "416666.688000 [rpm]");
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE 500000"), SCALED_LIMITS_ABOVE);
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE 480000.001"), SCALED_LIMITS_ABOVE);
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE"), "416666.688000 [rpm]");
+    for (const std::string line : {"ACTION4.SOURCE 26", "ACTION4.TASK 1", "ACTION4.SOURCETEXT AXIS1.FBUS.ACC"}) {
+        ASSERT_EQ(Ask(line), "") << line;
+    }
+    EXPECT_EQ(Ask("ACTION4.CONDITIONVALUE -1"), SCALED_LIMITS_BELOW);
+    EXPECT_EQ(Ask("ACTION4.CONDITIONVALUE"), "0.000000 [rpm/s]");
+
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(Ask("ACTION15.TASKPARAM"), "898779.429000 [PIN/POUT]");
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE"), "416666.688000 [rpm]");
+    EXPECT_EQ(Ask("AXIS1.UNIT.VROTARY 2"), "");
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE"), "2500000.000000 [deg/s]");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ActionTable/ActionTableKinds.h"
 
+#include <array>
 #include <cmath>
 
 #include "CAnalogInput.h"
@@ -195,6 +196,33 @@ std::shared_ptr<CCommandLimits> WideAnalog()
     constexpr double wide = Tessaform::TfObserverMatrixCommand::LIMIT;
     static const auto limits = MakeRange(-wide, wide);
     return limits;
+}
+std::shared_ptr<CCommandLimits> DataTypeRange(std::uint8_t code)
+{
+    constexpr double wide = Tessaform::TfObserverMatrixCommand::LIMIT;
+    // By code, from s8 to u64.
+    static const std::array<std::shared_ptr<CCommandLimits>, 8> ranges{
+        MakeRange(-128.0, 127.0),
+        MakeRange(0.0, 255.0),
+        MakeRange(-32768.0, 32767.0),
+        MakeRange(0.0, 65535.0),
+        MakeRange(-2147483648.0, 2147483647.0),
+        MakeRange(0.0, ACTION_TABLE_KINDS_U32_MAX),
+        MakeRange(-wide, wide),
+        MakeRange(0.0, wide),
+    };
+    std::uint8_t element = code;
+    if (code == DataType::ArrayS64) {
+        element = DataType::S64;
+    } else if (code == DataType::ArrayU64) {
+        element = DataType::U64;
+    } else if (code >= DataType::ArrayS8 && code <= DataType::ArrayU32) {
+        element = static_cast<std::uint8_t>(code - DataType::ArrayS8 + DataType::S8);
+    }
+    if (element >= DataType::S8 && element <= DataType::U64) {
+        return ranges[element - DataType::S8];
+    }
+    return WideAnalog();
 }
 std::shared_ptr<CCommandLimits> InitialTaskId()
 {

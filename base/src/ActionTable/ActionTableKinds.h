@@ -161,6 +161,9 @@ std::shared_ptr<CCommandLimits> ThirtyTwoBitOperation();
 std::shared_ptr<CCommandLimits> AnalogInputThreshold();
 std::shared_ptr<CCommandLimits> InitialConditionValue();
 std::shared_ptr<CCommandLimits> WideAnalog();
+// The values a keyword's integer data-type code holds (an array's by its
+// element type), within the wide range; the wide range for any other code.
+std::shared_ptr<CCommandLimits> DataTypeRange(std::uint8_t code);
 std::shared_ptr<CCommandLimits> InitialTaskId();
 std::shared_ptr<CCommandLimits> InitialTaskParameter();
 std::shared_ptr<CCommandLimits> MotionTaskNumber();

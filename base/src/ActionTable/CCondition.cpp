@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "ActionTable/CResources.h"
 #include "CAnalogInput.h"
@@ -49,6 +50,102 @@ std::shared_ptr<CCommandLimits> EqualTypes(CResources& r, bool edge)
 
 ConditionType EqualDefault(bool edge) { return edge ? CONDITION_BECOMES_EQUAL : CONDITION_IS_EQUAL; }
 
+// The type a bound keyword's converter takes user values in: a scaled
+// keyword records it; any other converts within its own type.
+std::uint8_t UserTypeOf(const CCommand& command)
+{
+    const std::uint8_t user = command.GetScaledUserType();
+    return user != DataType::None ? user : command.GetDataType();
+}
+
+template <typename T>
+EStatus NarrowDouble(double value, std::uint64_t& word)
+{
+    const double whole = std::trunc(value);
+    // One past the largest value, exact as a double for every width.
+    constexpr double above = static_cast<double>(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
+    constexpr double lowest = static_cast<double>(std::numeric_limits<T>::min());
+    if (std::isnan(whole)) {
+        return CmdStatus::InvalidData;
+    }
+    if (whole >= above) {
+        return CmdStatus::AboveMaximum;
+    }
+    if (whole < lowest) {
+        return CmdStatus::BelowMinimum;
+    }
+    word = CCommandValue::From<T>(static_cast<T>(whole));
+    return STATUS_SUCCESS;
+}
+
+// A double as a value of a data-type code: an integer type takes it
+// truncated toward zero and refuses one it cannot hold (4 above, 6 below),
+// never wrapping or clipping it; a floating type takes it as it is.
+EStatus DoubleToWord(double value, std::uint8_t code, std::uint64_t& word)
+{
+    switch (code) {
+    case DataType::S8: return NarrowDouble<std::int8_t>(value, word);
+    case DataType::U8: return NarrowDouble<std::uint8_t>(value, word);
+    case DataType::S16: return NarrowDouble<std::int16_t>(value, word);
+    case DataType::U16: return NarrowDouble<std::uint16_t>(value, word);
+    case DataType::S32: return NarrowDouble<std::int32_t>(value, word);
+    case DataType::U32: return NarrowDouble<std::uint32_t>(value, word);
+    case DataType::S64: return NarrowDouble<std::int64_t>(value, word);
+    case DataType::U64: return NarrowDouble<std::uint64_t>(value, word);
+    default:
+        word = std::bit_cast<std::uint64_t>(value);
+        return NvParameters::ConvertValueByTypeCode(word, TYPE_DOUBLE, code);
+    }
+}
+
+EStatus WordToDouble(std::uint64_t word, std::uint8_t code, double& value)
+{
+    const EStatus status = NvParameters::ConvertValueByTypeCode(word, code, TYPE_DOUBLE);
+    if (status == STATUS_SUCCESS) {
+        value = std::bit_cast<double>(word);
+    }
+    return status;
+}
+
+// A value through a bound keyword's converter, from the data type `from` to
+// the data type `to`, each held as a double.
+EStatus ConvertThrough(CConvertCommandData& converter, bool to_internal, std::uint8_t from, std::uint8_t to,
+                       double& value)
+{
+    std::uint64_t word = 0;
+    EStatus status = DoubleToWord(value, from, word);
+    if (status == STATUS_SUCCESS) {
+        status = to_internal ? converter.ToInternalInPlace(word) : converter.ToUserInPlace(word);
+    }
+    return status != STATUS_SUCCESS ? status : WordToDouble(word, to, value);
+}
+
+// A converter that overflows its internal type near the ends of a range gives
+// a value that reads back far from the one written (with the other sign, or
+// at the other end), where rounding moves it by at most a step of the
+// internal unit: such a value is refused as past the bound on its side,
+// never stored wrapped.
+EStatus CheckReadsBack(CConvertCommandData& converter, std::uint8_t user, std::uint8_t internal, double written,
+                       double converted)
+{
+    if (internal < DataType::S8 || internal > DataType::U64) {
+        return STATUS_SUCCESS;
+    }
+    double back = converted;
+    double one = 1.0;
+    double zero = 0.0;
+    double step = 0.0;
+    if (ConvertThrough(converter, false, internal, user, one) == STATUS_SUCCESS &&
+        ConvertThrough(converter, false, internal, user, zero) == STATUS_SUCCESS) {
+        step = std::fabs(one - zero);
+    }
+    if (ConvertThrough(converter, false, internal, user, back) != STATUS_SUCCESS ||
+        std::fabs(back - std::trunc(written)) > std::fabs(written) / 2.0 + step) {
+        return written < 0.0 ? CmdStatus::BelowMinimum : CmdStatus::AboveMaximum;
+    }
+    return STATUS_SUCCESS;
+}
+
 }  // namespace
 
 // ---- CCondition ----
@@ -81,7 +178,14 @@ void CCondition::BindRecordableParameter(const SourceBinding* binding)
     if (limits != nullptr && (limits->GetTypeFlags() & ATT_DOUBLE_IEEE) != 0) {
         m_value_limits = std::move(limits);
     } else {
-        m_value_limits = Limits::WideAnalog();
+        m_value_limits = Limits::DataTypeRange(binding->command->GetDataType());
+    }
+    // A value held for the keyword bound before stays a value the new one's
+    // type holds.
+    if (const auto bounds = std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(m_value_limits)) {
+        std::uint64_t word = std::bit_cast<std::uint64_t>(m_value);
+        bounds->ClampToBounds(word);
+        m_value = std::bit_cast<double>(word);
     }
 }
 
@@ -234,12 +338,10 @@ EStatus CConditionRecordableParameter::ValueToInternal(double& value) const
         value *= 1000.0;
     }
     if (std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
-        std::uint64_t word = std::bit_cast<std::uint64_t>(value);
-        if (NvParameters::ConvertValueByTypeCode(word, TYPE_DOUBLE, command->GetDataType()) == STATUS_SUCCESS &&
-            converter->ToInternalInPlace(word) == STATUS_SUCCESS &&
-            NvParameters::ConvertValueByTypeCode(word, command->GetDataType(), TYPE_DOUBLE) == STATUS_SUCCESS) {
-            value = std::bit_cast<double>(word);
-        }
+        const std::uint8_t user = UserTypeOf(*command);
+        const double written = value;
+        const EStatus status = ConvertThrough(*converter, true, user, command->GetDataType(), value);
+        return status != STATUS_SUCCESS ? status : CheckReadsBack(*converter, user, command->GetDataType(), written, value);
     }
     return STATUS_SUCCESS;
 }
@@ -250,11 +352,9 @@ EStatus CConditionRecordableParameter::ValueToUser(double& value) const
         return CmdStatus::NoBoundKeyword;
     }
     if (std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
-        std::uint64_t word = std::bit_cast<std::uint64_t>(value);
-        if (NvParameters::ConvertValueByTypeCode(word, TYPE_DOUBLE, command->GetDataType()) == STATUS_SUCCESS &&
-            converter->ToUserInPlace(word) == STATUS_SUCCESS &&
-            NvParameters::ConvertValueByTypeCode(word, command->GetDataType(), TYPE_DOUBLE) == STATUS_SUCCESS) {
-            value = std::bit_cast<double>(word);
+        const EStatus status = ConvertThrough(*converter, false, command->GetDataType(), UserTypeOf(*command), value);
+        if (status != STATUS_SUCCESS) {
+            return status;
         }
     }
     if ((command->GetFlags() & ATT_FLOAT) != 0) {

@@ -45,7 +45,9 @@ public:
     std::shared_ptr<CCommandLimits> GetTypeLimits() const { return m_type_limits; }
     std::shared_ptr<CCommandLimits> GetValueLimits() const { return m_value_limits; }
     std::uint8_t GetSourceId() const { return m_source_id; }
-    // The row source's binding; a bound keyword gives the value limits.
+    // The row source's binding; a bound keyword gives the value limits (its
+    // own limits of doubles, else the range its data type holds), and the
+    // value is held within them.
     void BindRecordableParameter(const SourceBinding* binding);
     const SourceBinding* GetBinding() const { return m_binding; }
 
@@ -237,7 +239,13 @@ public:
     EStatus SetConditionType(std::uint8_t type);
     std::shared_ptr<CCommandLimits> GetConditionTypeLimits() const { return m_condition->GetTypeLimits(); }
     EStatus SetConditionValue(double value);
-    void BindRecordableParameter(const SourceBinding* binding) { m_condition->BindRecordableParameter(binding); }
+    // The binding may hold the value within the new keyword's range, which
+    // the block record then follows.
+    void BindRecordableParameter(const SourceBinding* binding)
+    {
+        m_condition->BindRecordableParameter(binding);
+        UpdateBlockRecord();
+    }
     CCondition& GetCondition() const { return *m_condition; }
     void UpdateBlockRecord() override;
 

@@ -20,7 +20,6 @@
 #include "CSetCommandData.h"
 #include "CmdStatus.h"
 #include "NvParameters/TypeConversions.h"
-#include "ServiceFormatting.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Utilities.h"
 
@@ -63,9 +62,6 @@ EStatus CheckLimits(const std::shared_ptr<CCommandLimits>& limits, double value)
     return limits != nullptr ? limits->Check(CCommandValue::From(value)) : STATUS_SUCCESS;
 }
 
-// The form in which the value keywords' help shows their bounds.
-constexpr const char* SHOWN_VALUE_FORMAT = "%lf";
-
 bool IsBoundQuery(std::uint8_t operation)
 {
     return operation == CmdOperation::Maximum || operation == CmdOperation::Minimum;
@@ -90,11 +86,6 @@ struct SValueKeyword
     // Maximum, minimum and value list are converted to user units.
     bool bounds_to_user;
     bool answers_value_list;
-    // A write refused by the limits whose value shows as the bound it passed
-    // shows (in user units, as the keyword's help prints it) is that bound:
-    // a bound converted to user units is shown rounded, and the rounding
-    // may lie past the bound.
-    bool takes_shown_bounds;
 };
 
 // A stored value (the bits of a double) in user units, converted as the
@@ -109,27 +100,60 @@ EStatus ValueInUserUnits(const Object& object, EStatus (Object::*to_user)(double
     return status;
 }
 
-// The bound a value refused with `refusal` (4 above the maximum, 6 below the
-// minimum) passed, in internal units, when the written user value shows as
-// that bound in user units shows; false otherwise.
+// The object's unit conversions as a converter of doubles, so that a value
+// keyword checks a user value against limits held in internal units exactly
+// as the scaled keywords do.
 template <typename Object>
-bool ShownBound(const SValueKeyword<Object>& keyword, EStatus refusal, double written, double& bound)
+class CObjectConverter final : public CConvertCommandDataT<double, double>
 {
-    if (refusal != CmdStatus::AboveMaximum && refusal != CmdStatus::BelowMinimum) {
-        return false;
+public:
+    explicit CObjectConverter(const SValueKeyword<Object>& keyword) : m_keyword(keyword) {}
+    EStatus ToInternal(double user, double* internal) override
+    {
+        *internal = user;
+        return (m_keyword.object->*m_keyword.to_internal)(*internal);
     }
-    CCommandRequest query;
-    query.operation = refusal == CmdStatus::AboveMaximum ? CmdOperation::Maximum : CmdOperation::Minimum;
-    if (QueryLimits(keyword.limits, query) != STATUS_SUCCESS) {
-        return false;
+    EStatus ToUser(double internal, double* user) override
+    {
+        *user = internal;
+        return (m_keyword.object->*m_keyword.to_user)(*user);
     }
-    bound = query.GetDouble();
-    double shown = bound;
-    if ((keyword.object->*keyword.to_user)(shown) != STATUS_SUCCESS) {
-        return false;
+
+private:
+    const SValueKeyword<Object>& m_keyword;
+};
+
+// A written user value in internal units, or the reason it is refused. Limits
+// with a minimum and a maximum take every value up to the bounds as the help
+// shows them (converted to user units and rounded to its six decimals), and a
+// value so taken that converts just past a bound is that bound: what the
+// keyword shows as a bound or as a reading is taken back, one step past a
+// bound is refused. A value list is checked on the converted value.
+template <typename Object>
+EStatus TakeUserValue(const SValueKeyword<Object>& keyword, double& value)
+{
+    const Object& object = *keyword.object;
+    if (keyword.limits_in_user_units) {
+        const EStatus status = CheckLimits(keyword.limits, value);
+        return status != STATUS_SUCCESS ? status : (object.*keyword.to_internal)(value);
     }
-    return ServiceFormat::FormatDouble(SHOWN_VALUE_FORMAT, written) ==
-           ServiceFormat::FormatDouble(SHOWN_VALUE_FORMAT, shown);
+    const auto bounds = std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(keyword.limits);
+    if (bounds == nullptr) {
+        const EStatus status = (object.*keyword.to_internal)(value);
+        return status != STATUS_SUCCESS ? status : CheckLimits(keyword.limits, value);
+    }
+    CObjectConverter<Object> converter(keyword);
+    std::uint64_t word = CCommandValue::From(value);
+    EStatus status = bounds->template CheckUserValue<double>(word, converter);
+    if (status == STATUS_SUCCESS) {
+        status = converter.ToInternalInPlace(word);
+    }
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    bounds->ClampToBounds(word);
+    value = CCommandValue(word).ToDouble();
+    return STATUS_SUCCESS;
 }
 
 template <typename Object>
@@ -148,20 +172,8 @@ EStatus ExecuteValue(const CCommand& command, CCommandRequest& request, const SV
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        const double written = request.GetDouble();
-        double value = written;
-        if (keyword.limits_in_user_units) {
-            status = CheckLimits(keyword.limits, value);
-        }
-        if (status == STATUS_SUCCESS) {
-            status = (object.*keyword.to_internal)(value);
-        }
-        if (status == STATUS_SUCCESS && !keyword.limits_in_user_units) {
-            status = CheckLimits(keyword.limits, value);
-            if (status != STATUS_SUCCESS && keyword.takes_shown_bounds && ShownBound(keyword, status, written, value)) {
-                status = STATUS_SUCCESS;
-            }
-        }
+        double value = request.GetDouble();
+        status = TakeUserValue(keyword, value);
         return status != STATUS_SUCCESS ? status : keyword.store(value);
     }
     case CmdOperation::ReadInternal: request.SetDouble((object.*keyword.get)()); return STATUS_SUCCESS;
@@ -243,8 +255,7 @@ EStatus ActionSourceParamCommand::Execute(CCommandRequest& request)
                                          [this](double value) { return SourceManager().SetSourceParam(value); },
                                          false,
                                          true,
-                                         true,
-                                         false};
+                                         true};
     return ExecuteValue(*this, request, keyword);
 }
 
@@ -284,7 +295,7 @@ EStatus ActionConditionValueCommand::Execute(CCommandRequest& request)
 {
     const CCondition& condition = ConditionManager().GetCondition();
     // The bounds are answered in the value's own units, as the parameters'
-    // are, and taken as they are shown; there is no value list.
+    // are; there is no value list.
     const SValueKeyword<CCondition> keyword{
         &condition,
         &CCondition::GetValue,
@@ -295,8 +306,7 @@ EStatus ActionConditionValueCommand::Execute(CCommandRequest& request)
         [this](double value) { return ConditionManager().SetConditionValue(value); },
         false,
         true,
-        false,
-        true};
+        false};
     return ExecuteValue(*this, request, keyword);
 }
 
@@ -333,8 +343,7 @@ EStatus ActionTaskParamCommand::Execute(CCommandRequest& request)
                                        [this](double value) { return TaskManager().SetTaskParam(value); },
                                        inverted,
                                        !inverted,
-                                       true,
-                                       false};
+                                       true};
     return ExecuteValue(*this, request, keyword);
 }
 
