@@ -766,8 +766,8 @@ EStatus CRecorder::ConvertTriggerValue(bool from_setter)
         return status;
     }
     // The integer conversion takes a 64-bit whole number: the fraction is
-    // cut, and a value past the 64-bit range is held at its nearest end, so
-    // the channel keyword refuses it as it would its own bound.
+    // cut, and a value past the 64-bit range is held at its nearest end; the
+    // channel keyword's conversion then takes or refuses it as any other.
     const double scaled = IsFloatChannel(*keyword) ? m_trigger_value * 1000.0 : m_trigger_value;
     const std::int64_t user = ConvertRounding::TruncToInt64(scaled);
     std::int64_t internal = 0;
