@@ -76,6 +76,11 @@ public:
     virtual std::int64_t GetInt64() { return 0; }
     virtual double GetDouble() { return 0.0; }
     virtual std::shared_ptr<CCommandLimits> GetLimits() const { return {}; }
+    // Replaces the limits policy of a keyword that has one with another of
+    // the same value type (for example one that wraps the old policy and
+    // narrows it by another value); 1 for a keyword without such a policy or
+    // another value type.
+    virtual EStatus SetLimits(std::shared_ptr<CCommandLimits> /*limits*/) { return CmdStatus::UnknownFault; }
     virtual std::uint16_t GetMaxLength() const { return 0; }
     virtual std::uint64_t GetMin();
     virtual std::uint64_t GetMax();

@@ -99,6 +99,14 @@ public:
     }
 
     std::shared_ptr<CCommandLimits> GetLimits() const override { return m_limits; }
+    EStatus SetLimits(std::shared_ptr<CCommandLimits> limits) override
+    {
+        if (limits == nullptr || limits->GetTypeFlags() != m_limits->GetTypeFlags()) {
+            return CmdStatus::UnknownFault;
+        }
+        m_limits = std::move(limits);
+        return STATUS_SUCCESS;
+    }
     std::uint16_t GetMaxLength() const override { return m_limits->GetMaxLength(); }
     std::uint64_t GetMin() override { return m_limits->GetMinimum(); }
     std::uint64_t GetMax() override { return m_limits->GetMaximum(); }

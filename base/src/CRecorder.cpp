@@ -765,8 +765,11 @@ EStatus CRecorder::ConvertTriggerValue(bool from_setter)
         }
         return status;
     }
+    // The integer conversion takes a 64-bit whole number: the fraction is
+    // cut, and a value past the 64-bit range is held at its nearest end; the
+    // channel keyword's conversion then takes or refuses it as any other.
     const double scaled = IsFloatChannel(*keyword) ? m_trigger_value * 1000.0 : m_trigger_value;
-    const auto user = std::isfinite(scaled) && std::fabs(scaled) < 9.2e18 ? static_cast<std::int64_t>(scaled) : 0;
+    const std::int64_t user = ConvertRounding::TruncToInt64(scaled);
     std::int64_t internal = 0;
     const EStatus status = keyword->ToInternal(user, &internal);
     if (status == STATUS_SUCCESS) {
@@ -1020,7 +1023,7 @@ void WriteValue(const ChannelForm& channel, std::uint16_t position, std::uint8_t
     if (is_double && format != CRecorder::FORMAT_DECIMAL) {
         const double value = DoubleUserValue(command, area + static_cast<std::size_t>(position) * 8U);
         const double scaled = value * (format == CRecorder::FORMAT_HEX ? 1000000.0 : 10.0);
-        const auto truncated = std::isfinite(scaled) && std::fabs(scaled) < 9.2e18 ? static_cast<std::int64_t>(scaled) : 0;
+        const std::int64_t truncated = ConvertRounding::TruncToInt64(scaled);
         if (format == CRecorder::FORMAT_HEX) {
             out << "F6";
             PutSignedHex(truncated, out);

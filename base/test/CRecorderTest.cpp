@@ -219,6 +219,9 @@ TEST(CRecorderFormatTest, OneValueInTheThreeForms)
         {"U32 small", 6, 31, 0, "31", "0x1F", "+"},
         {"U16 max", 4, 0xFFFFU, 0, "65535", "0xFFFF", "+/V"},
         {"S64 -1", 7, 0xFFFFFFFFFFFFFFFFULL, 0, "-1", "-0x1", "3"},
+        // Scaled doubles past 64 bits are held at the nearest end.
+        {"double 1e19", 14, 0x43E158E460913D00ULL, 0, "10000000000000000000.000000", "F60x7FFFFFFFFFFFFFFF", "+/////////F"},
+        {"double -1e13", 14, 0xC2A2309CE5400000ULL, 0, "-10000000000000.000000", "F6-0x8000000000000000", "108zWOUj"},
     };
     for (const FormatCase& c : cases) {
         alignas(8) std::uint64_t sample = c.raw;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "CConvert.h"
 #include "CConvertCommandData.h"
@@ -29,6 +30,82 @@ TEST(DoubleToFractionTest, ShortestDecimalFraction)
         DoubleToFraction(c.value, numerator, denominator);
         EXPECT_EQ(numerator, c.numerator) << c.value;
         EXPECT_EQ(denominator, c.denominator) << c.value;
+    }
+}
+
+// Against an exhaustive search over every fraction within small limits.
+TEST(NearestFractionTest, MatchesAnExhaustiveSearch)
+{
+    const std::int64_t max_numerators[] = {0, 1, 2, 3, 5, 8, 13};
+    const std::int64_t min_numerators[] = {0, -1, -4, -13};
+    const std::int64_t max_denominators[] = {1, 2, 3, 5, 7, 11};
+    for (const std::int64_t max_numerator : max_numerators) {
+        for (const std::int64_t min_numerator : min_numerators) {
+            for (const std::int64_t max_denominator : max_denominators) {
+                for (std::int64_t denominator = 1; denominator <= 12; ++denominator) {
+                    for (std::int64_t numerator = -50; numerator <= 50; ++numerator) {
+                        // The nearest by search: the distances compared
+                        // crosswise, ties to the smaller denominator, then
+                        // to the numerator nearer to 0.
+                        std::int64_t best_p = 0;
+                        std::int64_t best_q = 0;
+                        for (std::int64_t q = 1; q <= max_denominator; ++q) {
+                            for (std::int64_t p = min_numerator; p <= max_numerator; ++p) {
+                                const auto distance = [&](std::int64_t fp, std::int64_t fq) {
+                                    const std::int64_t d = numerator * fq - fp * denominator;
+                                    return d < 0 ? -d : d;
+                                };
+                                const bool first = best_q == 0;
+                                const std::int64_t here = first ? 0 : distance(p, q) * best_q;
+                                const std::int64_t best = first ? 0 : distance(best_p, best_q) * q;
+                                if (first || here < best || (here == best && q == best_q && (p < 0 ? -p : p) <
+                                                                                              (best_p < 0 ? -best_p : best_p))) {
+                                    best_p = p;
+                                    best_q = q;
+                                }
+                            }
+                        }
+                        std::int64_t p = 0;
+                        std::int64_t q = 0;
+                        NearestFraction(numerator, denominator, min_numerator, max_numerator, max_denominator, p, q);
+                        ASSERT_EQ(std::make_pair(p, q), std::make_pair(best_p, best_q))
+                            << numerator << "/" << denominator << " within [" << min_numerator << ", "
+                            << max_numerator << "] / [1, " << max_denominator << "]";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The feedback scale's limits: numerators of 32 bits, denominators of 31.
+TEST(NearestFractionTest, NearestWithinThirtyTwoBitLimits)
+{
+    struct SCase
+    {
+        std::int64_t numerator;
+        std::int64_t denominator;
+        std::int64_t nearest_numerator;
+        std::int64_t nearest_denominator;
+    };
+    const SCase cases[] = {
+        // 3000 + 1/k for the largest k whose numerator fits.
+        {3000000001, 1000000, 2147481001, 715827},
+        // 1500 itself is nearer than 1500 + 1/k.
+        {-15000000001, 10000000, -1500, 1},
+        // Past the limits: the nearest end.
+        {30000000000000, 1, 2147483647, 1},
+        {-30000000000000, 1, -2147483648, 1},
+        // Within the limits: the value in lowest terms.
+        {1000123456, 1000000, 15626929, 15625},
+        {1, 10000000, 1, 10000000},
+    };
+    for (const SCase& c : cases) {
+        std::int64_t p = 0;
+        std::int64_t q = 0;
+        NearestFraction(c.numerator, c.denominator, -2147483648LL, 2147483647LL, 2147483647LL, p, q);
+        EXPECT_EQ(p, c.nearest_numerator) << c.numerator << "/" << c.denominator;
+        EXPECT_EQ(q, c.nearest_denominator) << c.numerator << "/" << c.denominator;
     }
 }
 

@@ -47,6 +47,7 @@
 
 class CCommand;
 class CCommandHandler;
+class CCommandLimits;
 class CConvertCommandData;
 class CCommandList;
 class CFeedbackManager;
@@ -281,18 +282,22 @@ public:
     void RegisterCommands(CCommandList& list, CFeedbackManager& feedbacks);
     // The fast-access values of the loop model's feedback scale
     // (AXIS#.PL.KFB.PIN and AXIS#.PL.KFB.POUT, 64-bit integers), from which
-    // AXIS#.PL.KFB reads its ratio; the axis manager hands them over once the
-    // model's keywords exist. Both stay valid for the life of the drive.
-    void SetFeedbackScaleValues(const std::int64_t* numerator, const std::int64_t* denominator);
+    // AXIS#.PL.KFB reads its ratio, and the factors' own limits; the axis
+    // manager hands them over once the model's keywords exist. All stay
+    // valid for the life of the drive.
+    void SetFeedbackScale(const std::int64_t* numerator, const std::int64_t* denominator,
+                          std::shared_ptr<CCommandLimits> numerator_limits,
+                          std::shared_ptr<CCommandLimits> denominator_limits);
     // The range of AXIS#.PL.KFB, the ratio of the two factors.
     static constexpr double FEEDBACK_RATIO_MINIMUM = -2147483.648;
     static constexpr double FEEDBACK_RATIO_MAXIMUM = 2147483.647;
-    // Whether a client may write one factor of the feedback scale (the
-    // numerator when `numerator`, else the denominator) with `value`: 0 when
-    // the ratio it leaves with the other factor lies in AXIS#.PL.KFB's range,
-    // else 4 above it and 6 below it; 0 without a feedback scale. So every
-    // pair a client sets is one AXIS#.PL.KFB can show and take.
-    EStatus CheckFeedbackScaleWrite(bool numerator, std::int64_t value) const;
+    // The values a client may write to one factor of the feedback scale (the
+    // numerator when `numerator`, else the denominator), given the other:
+    // its own limits, narrowed to the values whose ratio with the other
+    // factor lies in AXIS#.PL.KFB's range, so that every pair a client sets
+    // is one AXIS#.PL.KFB can show and take (a denominator is narrowed from
+    // below only). The own limits alone without a feedback scale.
+    void GetFeedbackScaleFactorRange(bool numerator, std::int64_t& minimum, std::int64_t& maximum) const;
     // "AXIS#.DBILIMIT" is read-only and not saved while the axis sets it
     // automatically (AUTOSET on, DISAUTOSET element 28 clear), writable and
     // saved once the user takes it over.
@@ -783,6 +788,8 @@ private:
     // The loop model's feedback scale values; null without the keywords.
     const std::int64_t* m_kfb_numerator = nullptr;
     const std::int64_t* m_kfb_denominator = nullptr;
+    std::shared_ptr<CCommandLimits> m_kfb_numerator_limits;
+    std::shared_ptr<CCommandLimits> m_kfb_denominator_limits;
     std::shared_ptr<CConvertCommandData> m_position_converter;
     std::shared_ptr<CConvertCommandData> m_velocity_converter;
     std::shared_ptr<CConvertCommandData> m_acceleration_converter;

@@ -2,7 +2,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <numeric>
+#include <utility>
 
 #include "AxisCommandClasses.h"
 #include "CActionCommand.h"
@@ -1127,10 +1130,14 @@ void CAxis::BindModelInputs(AxisModelSignals& signals) const
     signals.velocitySaturated = &m_model_inputs.velocity_saturated;
 }
 
-void CAxis::SetFeedbackScaleValues(const std::int64_t* numerator, const std::int64_t* denominator)
+void CAxis::SetFeedbackScale(const std::int64_t* numerator, const std::int64_t* denominator,
+                             std::shared_ptr<CCommandLimits> numerator_limits,
+                             std::shared_ptr<CCommandLimits> denominator_limits)
 {
     m_kfb_numerator = numerator;
     m_kfb_denominator = denominator;
+    m_kfb_numerator_limits = std::move(numerator_limits);
+    m_kfb_denominator_limits = std::move(denominator_limits);
 }
 
 double CAxis::FeedbackRatio(std::int64_t numerator, std::int64_t denominator)
@@ -1148,19 +1155,57 @@ double CAxis::GetPositionFeedbackRatio() const
     return FeedbackRatio(*m_kfb_numerator, *m_kfb_denominator);
 }
 
-EStatus CAxis::CheckFeedbackScaleWrite(bool numerator, std::int64_t value) const
+namespace {
+
+// The last value from `valid` toward `invalid` for which `holds` is true,
+// where it is true from `valid` up to a single edge.
+template <typename F>
+std::int64_t AxisCommandsLastHolding(std::int64_t valid, std::int64_t invalid, F holds)
 {
+    for (;;) {
+        const std::int64_t middle = std::midpoint(valid, invalid);
+        if (middle == valid) {
+            return valid;
+        }
+        (holds(middle) ? valid : invalid) = middle;
+    }
+}
+
+}  // namespace
+
+void CAxis::GetFeedbackScaleFactorRange(bool numerator, std::int64_t& minimum, std::int64_t& maximum) const
+{
+    const std::shared_ptr<CCommandLimits>& own = numerator ? m_kfb_numerator_limits : m_kfb_denominator_limits;
+    if (own == nullptr) {
+        minimum = std::numeric_limits<std::int64_t>::min();
+        maximum = std::numeric_limits<std::int64_t>::max();
+        return;
+    }
+    minimum = static_cast<std::int64_t>(own->GetMinimum());
+    maximum = static_cast<std::int64_t>(own->GetMaximum());
     if (m_kfb_numerator == nullptr || m_kfb_denominator == nullptr) {
-        return STATUS_SUCCESS;
+        return;
     }
-    const double ratio = numerator ? FeedbackRatio(value, *m_kfb_denominator) : FeedbackRatio(*m_kfb_numerator, value);
-    if (ratio > FEEDBACK_RATIO_MAXIMUM) {
-        return CmdStatus::AboveMaximum;
+    const auto holds = [&](std::int64_t value) {
+        const double ratio = numerator ? FeedbackRatio(value, *m_kfb_denominator) : FeedbackRatio(*m_kfb_numerator, value);
+        return ratio >= FEEDBACK_RATIO_MINIMUM && ratio <= FEEDBACK_RATIO_MAXIMUM;
+    };
+    if (numerator) {
+        // The ratio grows or falls with the numerator and is 0 for 0: the
+        // numerators that hold are one span around 0.
+        const std::int64_t zero = std::clamp<std::int64_t>(0, minimum, maximum);
+        if (holds(zero)) {
+            maximum = holds(maximum) ? maximum : AxisCommandsLastHolding(zero, maximum, holds);
+            minimum = holds(minimum) ? minimum : AxisCommandsLastHolding(zero, minimum, holds);
+        }
+        return;
     }
-    if (ratio < FEEDBACK_RATIO_MINIMUM) {
-        return CmdStatus::BelowMinimum;
+    // The ratio's size shrinks as a positive denominator grows: the
+    // denominators that hold run from an edge up to the largest.
+    const std::int64_t lowest = std::max<std::int64_t>(minimum, 1);
+    if (maximum >= lowest && holds(maximum)) {
+        minimum = holds(lowest) ? lowest : AxisCommandsLastHolding(maximum, lowest, holds);
     }
-    return STATUS_SUCCESS;
 }
 
 EStatus CAxis::SetPositionFeedbackRatio(double ratio)
@@ -1177,16 +1222,22 @@ EStatus CAxis::SetPositionFeedbackRatio(double ratio)
     std::int64_t numerator = 0;
     std::int64_t denominator = 0;
     DoubleToFraction(ratio == 0.0 ? 1.0 : ratio, numerator, denominator);
+    // The decimal fraction of a large ratio with many decimals needs a
+    // numerator past the numerator's limits: the factors take the nearest
+    // ratio their limits hold instead, which shows as the value written
+    // wherever the limits hold a ratio that near.
+    if (m_kfb_numerator_limits != nullptr && m_kfb_denominator_limits != nullptr) {
+        const auto lowest = static_cast<std::int64_t>(m_kfb_numerator_limits->GetMinimum());
+        const auto highest = static_cast<std::int64_t>(m_kfb_numerator_limits->GetMaximum());
+        const auto largest = static_cast<std::int64_t>(m_kfb_denominator_limits->GetMaximum());
+        if (numerator < lowest || numerator > highest || denominator > largest) {
+            NearestFraction(numerator, denominator, std::min<std::int64_t>(lowest, 0),
+                            std::max<std::int64_t>(highest, 0), std::max<std::int64_t>(largest, 1), numerator,
+                            denominator);
+        }
+    }
     const auto first = static_cast<std::uint64_t>(numerator);
     const auto second = static_cast<std::uint64_t>(denominator);
-    // The fraction of a large ratio with many decimals has a numerator
-    // beyond the numerator's own limits: such a pair would not load back
-    // from a parameter file, so the ratio is refused with their status.
-    const std::shared_ptr<CCommandLimits> limits = pin.Value()->GetLimits();
-    const EStatus status = limits != nullptr ? limits->Check(first) : STATUS_SUCCESS;
-    if (status != STATUS_SUCCESS) {
-        return status;
-    }
     (void)pin.Value()->WriteDirect(0, &first);
     (void)pout.Value()->WriteDirect(0, &second);
     return STATUS_SUCCESS;

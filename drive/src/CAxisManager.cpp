@@ -10,6 +10,7 @@
 #include "CAxis.h"
 #include "CCommandHandler.h"
 #include "CCommandConvertFactory.h"
+#include "CCommandLimits.h"
 #include "CCommandList.h"
 #include "CCommandRequest.h"
 #include "CConvert.h"
@@ -19,7 +20,6 @@
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
 #include "CReadWriteScaledCommand.h"
-#include "CSetCommandData.h"
 #include "CTessaformDrive.h"
 #include "CWriteOnlyCommand.h"
 #include "CmdHndlDataTypes.h"
@@ -1085,40 +1085,70 @@ const std::int64_t* AxisManagerFeedbackScaleValue(CCommandList& list, std::uint1
     return static_cast<const std::int64_t*>(command->GetFastAccessAddress());
 }
 
-// The setter of one feedback-scale factor: a client's write (a keyword line,
-// a line of a parameter file, a fieldbus write) comes after the factor's own
-// limits and is taken only when the ratio it leaves is one AXIS#.PL.KFB
-// holds, so that the pair is always one the drive saves and loads back. The
-// NV restore and the reset write the factors one after the other through
-// pairs between, and AXIS#.PL.KFB writes both directly: those pass as they
-// were. Runs on the thread of the write (service_thread for keyword lines).
-class CFeedbackScaleSetter final : public CSetCommandData
+// The limits of one feedback-scale factor: its own limits, narrowed to the
+// values whose ratio with the other factor AXIS#.PL.KFB holds. So a client's
+// write (a keyword line, a line of a parameter file, a fieldbus write)
+// leaves a pair the drive saves and loads back, a refused value is named by
+// the side of the range it passes, and DRV.HELP shows the range a write
+// takes now. The NV restore and the reset write the factors without a limits
+// check, one after the other through pairs between, and AXIS#.PL.KFB writes
+// both directly. Runs on the thread of the request (service_thread for
+// keyword lines).
+class CFeedbackScaleLimits final : public CCommandLimits
 {
 public:
-    CFeedbackScaleSetter(std::shared_ptr<CSetCommandData> setter, const CAxis& axis, bool numerator)
-        : m_setter(std::move(setter)), m_axis(axis), m_numerator(numerator)
+    CFeedbackScaleLimits(std::shared_ptr<CCommandLimits> own, const CAxis& axis, bool numerator)
+        : m_own(std::move(own)), m_axis(axis), m_numerator(numerator)
     {
     }
 
-    EStatus Set(const CCommandRequest& request) override
+    EStatus Check(const std::uint64_t& value) override
     {
-        if (request.operation == CmdOperation::Write) {
-            std::int64_t value = 0;
-            EStatus status = CCommandValue(request.value).TryTo(value);
-            if (status == STATUS_SUCCESS) {
-                status = m_axis.CheckFeedbackScaleWrite(m_numerator, value);
-            }
-            if (status != STATUS_SUCCESS) {
-                return status;
-            }
+        const EStatus status = m_own->Check(value);
+        if (status != STATUS_SUCCESS) {
+            return status;
         }
-        return m_setter->Set(request);
+        std::int64_t minimum = 0;
+        std::int64_t maximum = 0;
+        m_axis.GetFeedbackScaleFactorRange(m_numerator, minimum, maximum);
+        return CmdCheckMinMax<std::int64_t>(value, minimum, maximum);
     }
-    EStatus SetValue(std::uint64_t value) override { return m_setter->SetValue(value); }
-    void SetValueRef(const std::uint64_t& value) override { m_setter->SetValueRef(value); }
+    EStatus Query(CCommandRequest& request) override
+    {
+        switch (request.operation) {
+        case CmdOperation::Maximum: GetMax(request.value); return STATUS_SUCCESS;
+        case CmdOperation::Minimum: GetMin(request.value); return STATUS_SUCCESS;
+        default: return m_own->Query(request);
+        }
+    }
+    // The factor's own limits under those of the pair (an attach that comes
+    // again narrows the own limits, not the narrowed ones).
+    static std::shared_ptr<CCommandLimits> OwnOf(const CCommand& factor)
+    {
+        std::shared_ptr<CCommandLimits> limits = factor.GetLimits();
+        const auto* pair = dynamic_cast<const CFeedbackScaleLimits*>(limits.get());
+        return pair != nullptr ? pair->m_own : limits;
+    }
+
+    std::uint64_t GetTypeFlags() const override { return m_own->GetTypeFlags(); }
+    std::uint16_t GetMaxLength() const override { return m_own->GetMaxLength(); }
+    void GetMax(std::uint64_t& value) override
+    {
+        std::int64_t minimum = 0;
+        std::int64_t maximum = 0;
+        m_axis.GetFeedbackScaleFactorRange(m_numerator, minimum, maximum);
+        value = CCommandValue::From<std::int64_t>(maximum);
+    }
+    void GetMin(std::uint64_t& value) override
+    {
+        std::int64_t minimum = 0;
+        std::int64_t maximum = 0;
+        m_axis.GetFeedbackScaleFactorRange(m_numerator, minimum, maximum);
+        value = CCommandValue::From<std::int64_t>(minimum);
+    }
 
 private:
-    std::shared_ptr<CSetCommandData> m_setter;
+    std::shared_ptr<CCommandLimits> m_own;
     const CAxis& m_axis;
     bool m_numerator;
 };
@@ -1140,13 +1170,18 @@ void CAxisManager::AttachCommandBlockChecks(CCommandList& list)
                         },
                         0));
             }
-            owner->SetFeedbackScaleValues(AxisManagerFeedbackScaleValue(list, ID_PL_KFB_PIN, instance),
-                                          AxisManagerFeedbackScaleValue(list, ID_PL_KFB_POUT, instance));
+            CCommand* numerator = list.GetCommandInstance(ID_PL_KFB_PIN, instance);
+            CCommand* denominator = list.GetCommandInstance(ID_PL_KFB_POUT, instance);
+            owner->SetFeedbackScale(AxisManagerFeedbackScaleValue(list, ID_PL_KFB_PIN, instance),
+                                    AxisManagerFeedbackScaleValue(list, ID_PL_KFB_POUT, instance),
+                                    CFeedbackScaleLimits::OwnOf(*numerator), CFeedbackScaleLimits::OwnOf(*denominator));
             bool factors_saved = true;
-            for (const std::uint16_t id : {ID_PL_KFB_PIN, ID_PL_KFB_POUT}) {
-                CCommand* factor = list.GetCommandInstance(id, instance);
-                factor->SetSetter(
-                    std::make_shared<CFeedbackScaleSetter>(factor->GetSetter(), *owner, id == ID_PL_KFB_PIN));
+            for (CCommand* factor : {numerator, denominator}) {
+                std::shared_ptr<CCommandLimits> own = CFeedbackScaleLimits::OwnOf(*factor);
+                if (own != nullptr) {
+                    (void)factor->SetLimits(
+                        std::make_shared<CFeedbackScaleLimits>(std::move(own), *owner, factor == numerator));
+                }
                 factors_saved = factors_saved && (factor->GetFlags() & ATT_NV) != 0;
             }
             // Where the model saves both factors they are the saved form of

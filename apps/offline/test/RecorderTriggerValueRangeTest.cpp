@@ -1,12 +1,14 @@
-// The recorder's trigger value on a double channel through the real program:
-// the channel's conversion takes a 32-bit whole number, so the fraction is
-// cut and a value past the 32-bit range is held at its nearest end, never
-// wrapped. The trigger level the recorder keeps (the bits of the converted
-// double) shows it.
+// The recorder's trigger value through the real program: a double channel's
+// conversion takes a 32-bit whole number, an integer channel's a 64-bit one
+// (in thousandths on a Float channel), so the fraction is cut and a value
+// past that range is held at its nearest end, never wrapped or turned into
+// 0; the channel keyword then takes or refuses it as any other value. The
+// trigger level the recorder keeps shows it.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "StartedProgramTest.h"
@@ -53,6 +55,52 @@ TEST_F(RecorderTriggerValueRangeTest, ADoubleChannelTakesValuesPastThirtyTwoBits
     ASSERT_EQ(Line("REC.TRIGVAL 3000000000"), "");
     ASSERT_EQ(Line("REC.TRIGPARAM TF.USERBUFFER 0"), "");
     EXPECT_EQ(TriggerLevel(), 2147483647.0);
+}
+
+// The trigger level on an integer channel: the converted value itself.
+TEST_F(RecorderTriggerValueRangeTest, AnIntegerChannelHoldsValuesPastSixtyFourBitsAtTheNearestEnd)
+{
+    ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), "");
+    const std::string above = "Error: [0004] Argument greater than maximum.";
+    const std::string below = "Error: [0006] Argument less than minimum.";
+    struct SWrite
+    {
+        const char* value;
+        std::string reply;
+        const char* level;  // the trigger level after the write; null: the level before it
+    };
+    const auto expect = [&](const char* channel, std::initializer_list<SWrite> writes) {
+        ASSERT_EQ(Line("REC.TRIGPARAM 0"), "");
+        ASSERT_EQ(Line("REC.TRIGVAL 0"), "");
+        ASSERT_EQ(Line(std::string("REC.TRIGPARAM ") + channel), "");
+        std::string level = Line("DRV.MEM CRecorder.trigger_level");
+        for (const SWrite& write : writes) {
+            SCOPED_TRACE(std::string(channel) + " " + write.value);
+            EXPECT_EQ(Line(std::string("REC.TRIGVAL ") + write.value), write.reply);
+            if (write.level != nullptr) {
+                level = write.level;
+            }
+            EXPECT_EQ(Line("DRV.MEM CRecorder.trigger_level"), level);
+            EXPECT_EQ(Line("REC.TRIGVAL").rfind(write.value, 0), 0U);
+        }
+    };
+    // A Float channel (thousandths of amperes): past the 64-bit range the
+    // value is refused as past the channel's bound, and the level stays.
+    expect("AXIS1.IL.FB", {
+                              {"1", "", "1436"},
+                              {"9000000000000000", above, nullptr},
+                              {"9300000000000000", above, nullptr},
+                              {"-9300000000000000", below, nullptr},
+                              {"100000000000000000000", above, nullptr},
+                          });
+    // A plain integer channel takes every 64-bit value as it is.
+    expect("DIN1.STATE", {
+                             {"5", "", "5"},
+                             {"9200000000000000000", "", "9200000000000000000"},
+                             {"9300000000000000000", "", "9223372036854775807"},
+                             {"-9300000000000000000", "", "-9223372036854775808"},
+                             {"-100000000000000000000", "", "-9223372036854775808"},
+                         });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "CConvert.h"
 
+#include <algorithm>
 #include <limits>
 #include <numbers>
 
@@ -320,4 +321,93 @@ void DoubleToFraction(double value, std::int64_t& numerator, std::int64_t& denom
     VRX_ASSERT_AT(d != 0, CONVERT_SOURCE, __LINE__);
     numerator = n;
     denominator = d;
+}
+
+namespace {
+
+struct SFraction
+{
+    std::int64_t numerator;
+    std::int64_t denominator;
+};
+
+// |value - fraction| times value's denominator and the fraction's, exactly:
+// the distance in the units that compare two fractions' distances once each
+// is multiplied by the other fraction's denominator.
+__int128 FractionDistance(std::int64_t numerator, std::int64_t denominator, const SFraction& fraction)
+{
+    const __int128 difference = static_cast<__int128>(numerator) * fraction.denominator -
+                                static_cast<__int128>(fraction.numerator) * denominator;
+    return difference < 0 ? -difference : difference;
+}
+
+// The nearer of two fractions to numerator / denominator; of two equally
+// near, the one with the smaller denominator, then the smaller numerator.
+SFraction NearerFraction(std::int64_t numerator, std::int64_t denominator, const SFraction& a, const SFraction& b)
+{
+    const __int128 to_a = FractionDistance(numerator, denominator, a) * b.denominator;
+    const __int128 to_b = FractionDistance(numerator, denominator, b) * a.denominator;
+    if (to_a != to_b) {
+        return to_a < to_b ? a : b;
+    }
+    if (a.denominator != b.denominator) {
+        return a.denominator < b.denominator ? a : b;
+    }
+    return a.numerator < b.numerator ? a : b;
+}
+
+// NearestFraction for a value of at least 0 and a numerator limit of at
+// least 1.
+SFraction NearestNonNegativeFraction(std::int64_t numerator, std::int64_t denominator, std::int64_t max_numerator,
+                                     std::int64_t max_denominator)
+{
+    // The last two convergents, starting from 1/0 and 0/1.
+    SFraction previous{0, 1};
+    SFraction last{1, 0};
+    std::int64_t rest_numerator = numerator;
+    std::int64_t rest_denominator = denominator;
+    for (;;) {
+        const std::int64_t quotient = rest_numerator / rest_denominator;
+        const std::int64_t remainder = rest_numerator % rest_denominator;
+        // The largest step toward the next convergent that stays within
+        // both limits.
+        std::int64_t step = quotient;
+        if (last.numerator > 0) {
+            step = std::min(step, (max_numerator - previous.numerator) / last.numerator);
+        }
+        if (last.denominator > 0) {
+            step = std::min(step, (max_denominator - previous.denominator) / last.denominator);
+        }
+        const SFraction next{step * last.numerator + previous.numerator, step * last.denominator + previous.denominator};
+        if (step < quotient) {
+            // No fraction within the limits lies between `last` and `next`.
+            return last.denominator == 0 ? next : NearerFraction(numerator, denominator, last, next);
+        }
+        previous = last;
+        last = next;
+        if (remainder == 0) {
+            return last;
+        }
+        rest_numerator = rest_denominator;
+        rest_denominator = remainder;
+    }
+}
+
+}  // namespace
+
+void NearestFraction(std::int64_t numerator, std::int64_t denominator, std::int64_t min_numerator,
+                     std::int64_t max_numerator, std::int64_t max_denominator, std::int64_t& result_numerator,
+                     std::int64_t& result_denominator)
+{
+    VRX_ASSERT_AT(denominator > 0 && min_numerator <= 0 && max_numerator >= 0 && max_denominator >= 1,
+                  CONVERT_SOURCE, __LINE__);
+    // A negative value is the mirror of a positive one with the lower limit.
+    const bool negative = numerator < 0;
+    const std::int64_t limit = negative ? -min_numerator : max_numerator;
+    SFraction nearest{0, 1};
+    if (limit > 0) {
+        nearest = NearestNonNegativeFraction(negative ? -numerator : numerator, denominator, limit, max_denominator);
+    }
+    result_numerator = negative ? -nearest.numerator : nearest.numerator;
+    result_denominator = nearest.denominator;
 }

@@ -160,3 +160,15 @@ public:
 // value * 10000000 truncated toward zero, denominator = 10000000, then both
 // divided by 10 while both end in a decimal 0 (0.25 gives 25 / 100).
 void DoubleToFraction(double value, std::int64_t& numerator, std::int64_t& denominator);
+
+// The fraction nearest to numerator / denominator (denominator > 0) among
+// those whose numerator lies in [min_numerator, max_numerator] and whose
+// denominator lies in [1, max_denominator] (min_numerator <= 0 <=
+// max_numerator, max_denominator >= 1), in lowest terms; of two equally near
+// the one with the smaller denominator, then the one nearer to 0. Found by
+// continued fractions: the nearest lies on either side of the value, the
+// last convergent or the last semiconvergent within both limits. Exact for
+// a value whose parts stay below 2^53 and limits below 2^32.
+void NearestFraction(std::int64_t numerator, std::int64_t denominator, std::int64_t min_numerator,
+                     std::int64_t max_numerator, std::int64_t max_denominator, std::int64_t& result_numerator,
+                     std::int64_t& result_denominator);
