@@ -153,7 +153,10 @@ void BM_LoadOwnFileWithTable(benchmark::State& state)
     double list_seconds = 0;
     EStatus status = 0;
     for (auto _ : state) {
+        // One element to write, so that this load too goes over the file a
+        // second time to see that nothing more changes.
         fresh_table();
+        (void)table->SetValue(1, 0);
         const Clock::time_point a = Clock::now();
         status |= load(fresh_file);
         const Clock::time_point b = Clock::now();
