@@ -47,6 +47,7 @@ EStatus CFileParser::SearchTag(const char* tag)
             return status;
         }
         ++m_lines_read;
+        m_header_lines.emplace_back(line);
         if (std::strncmp(line, tag, tag_length) == 0) {
             return STATUS_SUCCESS;
         }
@@ -58,6 +59,7 @@ void CFileParser::ResetHeaderSearch()
     m_lines_read = 0;
     m_model_tag_found = false;
     m_version_tag_found = false;
+    m_header_lines.clear();
 }
 
 }  // namespace NvParameters

@@ -1,9 +1,13 @@
 // A text parameter file read line by line, with the check of its two header
 // tags ("# Model:" and "# FW Version:", both within the first five lines).
-// Derived parsers give the lines; the processor applies them.
+// Derived parsers give the lines; the processor applies them, the lines the
+// header search read included (a keyword line above a tag is no less a line
+// of the file).
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "EStatus.h"
 
@@ -29,6 +33,15 @@ public:
     // 3 when a tag is missing there (logged), 124 when the data ends first.
     EStatus CheckHeader();
 
+    // The whole lines the header search has read so far, in file order (the
+    // tags among them); they are handed over once and then forgotten.
+    std::vector<std::string> TakeHeaderLines()
+    {
+        std::vector<std::string> lines;
+        lines.swap(m_header_lines);
+        return lines;
+    }
+
 protected:
     void ResetHeaderSearch();
 
@@ -38,6 +51,7 @@ private:
     std::uint32_t m_lines_read = 0;
     bool m_model_tag_found = false;
     bool m_version_tag_found = false;
+    std::vector<std::string> m_header_lines;
 };
 
 }  // namespace NvParameters

@@ -1,6 +1,7 @@
 #include "CProcessor.h"
 
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -38,18 +39,28 @@ private:
 
 EStatus CProcessor::Process(CFileParser& parser)
 {
-    if (parser.AtEnd()) {
+    std::vector<std::string> header_lines = parser.TakeHeaderLines();
+    if (parser.AtEnd() && header_lines.empty()) {
         return STATUS_SUCCESS;
     }
     CLoadRunning load;
-    return ProcessLines(parser);
+    return ProcessLines(parser, std::move(header_lines));
 }
 
-EStatus CProcessor::ProcessLines(CFileParser& parser)
+EStatus CProcessor::ProcessLines(CFileParser& parser, std::vector<std::string> header_lines)
 {
     std::vector<SFileLine> lines;
+    const auto take = [&lines](std::string text) {
+        if (!text.empty() && text[0] != '#') {
+            lines.emplace_back();
+            lines.back().text = std::move(text);
+        }
+    };
+    for (std::string& text : header_lines) {
+        take(std::move(text));
+    }
     EStatus tail = STATUS_SUCCESS;
-    do {
+    while (!parser.AtEnd()) {
         const char* line = nullptr;
         const EStatus status = parser.ReadLine(line);
         if (status != STATUS_SUCCESS) {
@@ -57,59 +68,68 @@ EStatus CProcessor::ProcessLines(CFileParser& parser)
             tail = status;
             break;
         }
-        if (line[0] != '\0' && line[0] != '#') {
-            lines.emplace_back();
-            lines.back().text = line;
-        }
-    } while (!parser.AtEnd());
+        take(line);
+    }
 
     // Of several lines for one keyword or element the last one counts, as
     // in one pass in file order; the earlier ones are applied in the first
-    // pass only.
-    std::set<std::pair<const CCommand*, std::string>> set_later;
+    // pass only. A scalar is keyed by its keyword alone (element -1).
+    std::set<std::pair<const CCommand*, std::int32_t>> set_later;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         Describe(*line);
-        line->superseded = line->command != nullptr && !set_later.emplace(line->command, line->element).second;
+        if (line->command == nullptr || line->values.empty()) {
+            continue;
+        }
+        bool all_later = true;
+        for (std::size_t k = 0; k < line->values.size(); ++k) {
+            const std::int32_t element = line->element.has_value() ? static_cast<std::int32_t>(*line->element + k) : -1;
+            all_later = !set_later.emplace(line->command, element).second && all_later;
+        }
+        line->superseded = all_later;
+    }
+    // A listing of another NV version is not applied at all: the version
+    // lines are applied before any other line, wherever the file holds them.
+    for (SFileLine& line : lines) {
+        if (line.version_line) {
+            line.status = ApplyFileLine(line);
+            if (line.status != STATUS_SUCCESS) {
+                return Report(lines, lines.size(), STATUS_SUCCESS);
+            }
+        }
     }
     // The first pass goes through every line in file order, the later ones
     // through what failed or does not read back as the file says, now with
     // the units and limits the whole file has set. A pass whose writes
     // changed no keyword's value ends the load: another would do the same.
-    std::string before;
-    std::string after;
+    std::vector<std::string> before;
+    std::vector<std::string> after;
     for (std::uint32_t pass = 0; pass < MAX_PASSES; ++pass) {
         bool changed = false;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            SFileLine& line = lines[i];
-            if (pass > 0 && line.superseded) {
+        for (SFileLine& line : lines) {
+            if (line.version_line || (pass > 0 && line.superseded)) {
                 continue;
             }
             // A keyword that already holds what the line says is not written:
             // it has lost nothing, even where a write would be refused (a
             // value shown in a modulo range above the limit writes are
             // checked against) or would land on a neighbouring internal value
-            // (a user value that converts with rounding). A line whose keyword
-            // cannot be listed is applied again only when it failed.
-            const bool listable = ListKeyword(line, before);
-            if (listable && Lists(before, line.text)) {
+            // (a user value that converts with rounding). A line that cannot
+            // be compared is applied again only when it failed.
+            const bool comparable = MayKeep(line) && ReadValues(line, before);
+            if (comparable && before == line.values) {
                 line.status = STATUS_SUCCESS;
                 line.command->MarkAccessed();
                 continue;
             }
-            if (!listable && pass > 0 && line.status == STATUS_SUCCESS) {
+            if (!comparable && pass > 0 && line.status == STATUS_SUCCESS) {
                 continue;
             }
-            bool version_line = false;
-            line.status = ApplyFileLine(line, version_line);
-            // A listing of another NV version is not applied at all.
-            if (line.status != STATUS_SUCCESS && version_line) {
-                return Report(lines, i + 1, STATUS_SUCCESS);
-            }
+            line.status = ApplyFileLine(line);
             if (line.status == STATUS_SUCCESS) {
                 if (line.command != nullptr) {
                     line.command->MarkAccessed();
                 }
-                changed = changed || !listable || !ListKeyword(line, after) || after != before;
+                changed = changed || !comparable || !ReadValues(line, after) || after != before;
             }
         }
         if (!changed) {
@@ -119,34 +139,72 @@ EStatus CProcessor::ProcessLines(CFileParser& parser)
     return Report(lines, lines.size(), tail);
 }
 
+EStatus CProcessor::ParseLine(const char* line, CCommandRequest& request)
+{
+    m_context.SetLine(line);
+    m_line_reply.Clear();
+    m_context.reply = m_reply != nullptr ? static_cast<CCharBuf*>(&m_line_reply) : &m_context.null_buffer;
+    m_context.command = nullptr;
+    m_context.handler = nullptr;
+    m_context.found = false;
+    m_context.argument_count = 0;
+    return m_service.ParseLine(request, m_context);
+}
+
 void CProcessor::Describe(SFileLine& line)
 {
-    const std::size_t name_end = line.text.find(' ');
-    line.name = line.text.substr(0, name_end);
-    std::uint16_t id = 0;
-    std::uint16_t instance = 1;
-    if (!m_service.FindKeyword(line.name.c_str(), id, instance)) {
+    CCommandRequest request;
+    if (ParseLine(line.text.c_str(), request) != STATUS_SUCCESS || m_context.command == nullptr) {
         return;
     }
-    line.command = m_service.GetCommandList()->GetCommandInstance(id, instance);
-    if (line.command != nullptr && (line.command->GetFlags() & ATT_ARRAY) != 0 && name_end != std::string::npos) {
-        const std::size_t element_end = line.text.find(' ', name_end + 1);
-        line.element = line.text.substr(name_end + 1, element_end == std::string::npos ? std::string::npos
-                                                                                        : element_end - name_end - 1);
+    CCommand& command = *m_context.command;
+    line.command = &command;
+    line.version_line = command.GetId() == CManager::ID_NVVER;
+    const std::uint64_t flags = command.GetFlags();
+    if ((flags & (ATT_INFO | ATT_ACTION | ATT_REGISTER | ATT_WRITEONLY)) != 0) {
+        return;
+    }
+    if ((flags & ATT_ARRAY) != 0) {
+        // The interpreter's reading of an array line: the element after any
+        // number of blanks, then one value per further word.
+        if (m_context.argument_count != 1 || m_service.ParseArrayArguments(m_context, request) != STATUS_SUCCESS) {
+            return;
+        }
+        line.element = static_cast<std::uint16_t>(request.argument);
+        line.values = m_context.array_texts;
+        return;
+    }
+    TakeEmptyText(m_context);
+    if (m_context.argument_count == 1) {
+        line.values.push_back(m_context.tokens[1]);
     }
 }
 
-bool CProcessor::ListKeyword(const SFileLine& line, std::string& listed)
+bool CProcessor::MayKeep(const SFileLine& line) const
 {
-    listed.clear();
-    return line.command != nullptr &&
-           CollectKeywordLines(*line.command, line.name.c_str(), "", listed) == STATUS_SUCCESS;
+    if (line.command == nullptr || line.values.empty() || m_service.CheckRoleAccess(*line.command) != STATUS_SUCCESS) {
+        return false;
+    }
+    return (line.command->GetFlags() & ATT_READONLY) == 0 || line.command->IsNvCandidate();
 }
 
-bool CProcessor::Lists(const std::string& listed, const std::string& line)
+bool CProcessor::ReadValues(const SFileLine& line, std::vector<std::string>& values)
 {
-    const std::string wanted = line + "\r\n";
-    return listed.compare(0, wanted.size(), wanted) == 0 || listed.find("\r\n" + wanted) != std::string::npos;
+    values.resize(line.values.size());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        std::optional<std::uint16_t> element;
+        if (line.element.has_value()) {
+            const std::size_t index = *line.element + k;
+            if (index > CCommandRequest::MAX_INDEX) {
+                return false;
+            }
+            element = static_cast<std::uint16_t>(index);
+        }
+        if (FormatKeywordValue(*line.command, element, values[k]) != STATUS_SUCCESS) {
+            return false;
+        }
+    }
+    return true;
 }
 
 EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail)
@@ -172,9 +230,9 @@ EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t coun
     return first_failure != STATUS_SUCCESS ? first_failure : tail;
 }
 
-EStatus CProcessor::ApplyFileLine(SFileLine& file_line, bool& version_line)
+EStatus CProcessor::ApplyFileLine(SFileLine& file_line)
 {
-    const EStatus status = ApplyLine(file_line.text.c_str(), version_line);
+    const EStatus status = ApplyLine(file_line.text.c_str());
     if (m_reply != nullptr) {
         file_line.reply = m_line_reply.GetCollected();
         file_line.reply += m_line_reply.GetView();
@@ -195,20 +253,12 @@ void CProcessor::TakeEmptyText(CService::CommandContext& context)
     }
 }
 
-EStatus CProcessor::ApplyLine(const char* line, bool& version_line)
+EStatus CProcessor::ApplyLine(const char* line)
 {
     CCommandRequest request;
-    m_context.SetLine(line);
-    m_line_reply.Clear();
-    m_context.reply = m_reply != nullptr ? static_cast<CCharBuf*>(&m_line_reply) : &m_context.null_buffer;
-    m_context.command = nullptr;
-    m_context.handler = nullptr;
-    m_context.found = false;
-    m_context.argument_count = 0;
     const std::uint32_t length = static_cast<std::uint32_t>(std::strlen(line));
-    EStatus status = m_service.ParseLine(request, m_context);
+    EStatus status = ParseLine(line, request);
     if (status == STATUS_SUCCESS) {
-        version_line = m_context.command != nullptr && m_context.command->GetId() == CManager::ID_NVVER;
         TakeEmptyText(m_context);
         status = m_service.CheckAccessAndDispatch(request, length, m_context);
     }

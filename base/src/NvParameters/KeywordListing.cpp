@@ -67,31 +67,50 @@ const char* TextOf(std::uint64_t value)
     return text != nullptr ? text : "";
 }
 
+bool IsScalarNumber(std::uint8_t data_type)
+{
+    return (data_type >= DataType::S8 && data_type <= DataType::U64) || data_type == DataType::IpAddress ||
+           data_type == DataType::Float || data_type == DataType::Double;
+}
+
 }  // namespace
+
+EStatus FormatKeywordValue(CCommand& command, std::optional<std::uint16_t> element, std::string& text)
+{
+    const std::uint8_t data_type = command.GetDataType();
+    const bool array = KeywordListingIsNumericArray(data_type) || data_type == DataType::ArrayText;
+    const bool scalar = IsScalarNumber(data_type) || data_type == DataType::Text;
+    if ((array && !element.has_value()) || (scalar && element.has_value()) || (!array && !scalar)) {
+        return CmdStatus::UnknownDataType;
+    }
+    std::uint64_t value = 0;
+    const EStatus status = IsScalarNumber(data_type) ? command.GetListedValue(value)
+                                                     : command.GetValue(value, element.value_or(0));
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    if (data_type == DataType::Text || data_type == DataType::ArrayText) {
+        text = TextOf(value);
+        return STATUS_SUCCESS;
+    }
+    char number[LINE_SIZE];
+    FormatNumber(command, data_type, value, number, sizeof number);
+    text = number;
+    return STATUS_SUCCESS;
+}
 
 EStatus CollectKeywordLines(CCommand& command, const char* name, const char* prefix, std::string& lines)
 {
     const std::uint8_t data_type = command.GetDataType();
     char text[LINE_SIZE];
     char index_text[8];
-    if ((data_type >= DataType::S8 && data_type <= DataType::U64) || data_type == DataType::IpAddress ||
-        data_type == DataType::Float || data_type == DataType::Double) {
-        std::uint64_t value = 0;
-        const EStatus status = command.GetListedValue(value);
+    if (IsScalarNumber(data_type) || data_type == DataType::Text) {
+        std::string value;
+        const EStatus status = FormatKeywordValue(command, std::nullopt, value);
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        FormatNumber(command, data_type, value, text, sizeof text);
-        AppendLine(lines, prefix, name, nullptr, text);
-        return STATUS_SUCCESS;
-    }
-    if (data_type == DataType::Text) {
-        std::uint64_t value = 0;
-        const EStatus status = command.GetValue(value, 0);
-        if (status != STATUS_SUCCESS) {
-            return status;
-        }
-        AppendLine(lines, prefix, name, nullptr, TextOf(value));
+        AppendLine(lines, prefix, name, nullptr, value.c_str());
         return STATUS_SUCCESS;
     }
     if (!KeywordListingIsNumericArray(data_type) && data_type != DataType::ArrayText) {

@@ -1,0 +1,350 @@
+// SD.LOADPARAM through the program: the drive's own file with a full-length
+// compensation table loads back whole into a fresh drive; each line of a
+// card file is applied to the keyword and element the interpreter reads from
+// it (aligned columns included), whatever the drive held before, and lines
+// above or among the header tags count as lines of the file; a line whose
+// keyword the role may not see or write gets the interpreter's own answer,
+// whatever its value.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CCommand.h"
+#include "CCommandList.h"
+#include "CService.h"
+#include "FreshProgramTest.h"
+#include "OfflineKeywordSession.h"
+#include "ScopedSdRoot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The lines that make a card file the drive takes: the header tags (a model
+// string that the drive information names) and the lines given.
+std::string CardFile(const std::string& model, const std::string& lines)
+{
+    return "# Model: " + model + "\r\n# FW Version: x\r\n" + lines;
+}
+
+// The drive model string as DRV.INFO prints it.
+std::string ModelOf(const std::string& info)
+{
+    const std::string label = "\r\nFirmware model        : ";
+    const std::size_t at = info.find(label);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = at + label.size();
+    return info.substr(start, info.find("\r\n", start) - start);
+}
+
+class ParameterFileLoadProgramTest : public FreshProgramTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(FreshProgramTest::SetUp());
+        // The drive folder and its drive information, which the load checks.
+        ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+        m_model = ModelOf(Ask("DRV.INFO"));
+        ASSERT_FALSE(m_model.empty());
+    }
+
+    fs::path ParameterFile() const { return m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx"; }
+    void WriteCard(const std::string& text) { ScopedSdRoot::Write(ParameterFile(), text); }
+
+    // Every line answers nothing.
+    void Run(const std::vector<std::string>& lines)
+    {
+        for (const std::string& line : lines) {
+            ASSERT_EQ(Ask(line), "") << line;
+        }
+    }
+
+    ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
+    std::string m_model;
+};
+
+// Where two long texts first differ (empty when they are the same), so that
+// a failure shows the place and not a diff of a megabyte.
+std::string FirstDifference(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected) {
+        return {};
+    }
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    const std::size_t from = expected.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t start = from == std::string::npos ? 0 : from + 1;
+    return "at byte " + std::to_string(at) + ": \"" + actual.substr(start, 40) + "\" where \"" +
+           expected.substr(start, 40) + "\" was expected";
+}
+
+// The value element `index` of the long table holds.
+std::int64_t TableValue(std::uint32_t index)
+{
+    return static_cast<std::int64_t>((index * 7919U) % 20001U) - 10000;
+}
+
+// The keyword's own maximum length: the drive's file then holds 65,535
+// element lines, which a fresh drive takes back every one.
+TEST_F(ParameterFileLoadProgramTest, FullLengthTableSavedOnTheCardLoadsBackWholeIntoAFreshDrive)
+{
+    constexpr std::uint32_t LENGTH = 65535;
+    constexpr std::uint32_t PER_LINE = 100;
+    constexpr std::size_t LINES_PER_SEND = 40;
+    ASSERT_EQ(Ask("AXIS1.IL.COMPTABLE.DATA.SIZE " + std::to_string(LENGTH)), "");
+    // A hundred elements a line, forty lines a send: the telnet channel
+    // answers each line with its prompt.
+    std::vector<std::string> lines;
+    for (std::uint32_t first = 0; first < LENGTH; first += PER_LINE) {
+        std::string line = "AXIS1.IL.COMPTABLE.DATA " + std::to_string(first);
+        for (std::uint32_t index = first; index < LENGTH && index < first + PER_LINE; ++index) {
+            line += " " + std::to_string(TableValue(index));
+        }
+        lines.push_back(line + "\r\n");
+    }
+    for (std::size_t at = 0; at < lines.size(); at += LINES_PER_SEND) {
+        std::string bytes;
+        std::size_t sent = 0;
+        for (; sent < LINES_PER_SEND && at + sent < lines.size(); ++sent) {
+            bytes += lines[at + sent];
+        }
+        ASSERT_TRUE(m_client.Send(bytes));
+        for (std::size_t reply = 0; reply < sent; ++reply) {
+            ASSERT_EQ(m_client.ReadUntil("-->", kReplyTimeout), "\r\n-->") << lines[at + reply];
+        }
+    }
+    std::string expected;
+    for (std::uint32_t index = 0; index < LENGTH; ++index) {
+        expected += "[" + std::to_string(index) + "] " + std::to_string(TableValue(index)) + "\r\n";
+    }
+    ASSERT_EQ(FirstDifference(Ask("AXIS1.IL.COMPTABLE.DATA"), expected), "");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    const std::string file = ScopedSdRoot::Read(ParameterFile());
+    EXPECT_NE(file.find("\r\nAXIS1.IL.COMPTABLE.DATA 65534 " + std::to_string(TableValue(LENGTH - 1)) + "\r\n"),
+              std::string::npos);
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_EQ(Ask("AXIS1.IL.COMPTABLE.DATA.SIZE"), "2");
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(Ask("AXIS1.IL.COMPTABLE.DATA.SIZE"), std::to_string(LENGTH));
+    EXPECT_EQ(FirstDifference(Ask("AXIS1.IL.COMPTABLE.DATA"), expected), "");
+}
+
+// Columns aligned with several blanks, and the unit lines after the values
+// (as a sorting tool leaves them): every line reaches the element the
+// interpreter reads from it, in the units the file sets, exactly as the same
+// file with single blanks and as the lines typed on the command line.
+TEST_F(ParameterFileLoadProgramTest, AlignedColumnsReachTheirElementsInTheUnitsTheFileSets)
+{
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"AXIS1.MT.ACC", "1 5000.000"}, {"AXIS1.MT.ACC", "2 1000.000"},  {"AXIS1.MT.DEC", "4 2500.000"},
+        {"AXIS1.MT.V", "3 100000.000"}, {"AXIS1.MT.V", "4 90000.000"},   {"AXIS1.MT.CNTL", "5 4"},
+    };
+    const std::vector<std::string> units = {"AXIS1.UNIT.ACCROTARY 2", "AXIS1.UNIT.VROTARY 2"};
+    const std::vector<std::string> reads = {"AXIS1.MT.ACC 1", "AXIS1.MT.ACC 2", "AXIS1.MT.DEC 4",
+                                            "AXIS1.MT.V 3",   "AXIS1.MT.V 4",   "AXIS1.MT.CNTL 5"};
+    // What the lines give typed on the command line, the units first.
+    ASSERT_NO_FATAL_FAILURE(Run(units));
+    for (const auto& [name, value] : values) {
+        ASSERT_EQ(Ask(name + "   " + value), "") << name;
+    }
+    std::vector<std::string> typed;
+    for (const std::string& read : reads) {
+        typed.push_back(Ask(read));
+    }
+    ASSERT_EQ(typed[0], "4999.638 [deg/s^2]");
+
+    for (const std::string& gap : {std::string(" "), std::string("  "), std::string("   ")}) {
+        SCOPED_TRACE("blanks after the keyword: " + std::to_string(gap.size()));
+        std::string lines;
+        for (const auto& [name, value] : values) {
+            // The blanks between the element and the value vary as well.
+            std::string spaced = value;
+            spaced.replace(spaced.find(' '), 1, gap);
+            lines += name + gap + spaced + "\r\n";
+        }
+        for (const std::string& unit : units) {
+            lines += unit + "\r\n";
+        }
+        WriteCard(CardFile(m_model, lines));
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            EXPECT_EQ(Ask(reads[i]), typed[i]) << reads[i];
+        }
+    }
+}
+
+// A keyword line above the header tags or between them is a line of the
+// file like any other; a version line there is checked before any line is
+// applied, as one after the tags is.
+TEST_F(ParameterFileLoadProgramTest, LinesAboveAndAmongTheHeaderTagsAreApplied)
+{
+    WriteCard("USER.INT1 5\r\n# Model: " + m_model + "\r\nAXIS1.NAME Spindle\r\n# FW Version: x\r\nUSER.INT2 6\r\n");
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(Ask("USER.INT1"), "5");
+    EXPECT_EQ(Ask("AXIS1.NAME"), "Spindle");
+    EXPECT_EQ(Ask("USER.INT2"), "6");
+
+    const std::string wrong_version =
+        "Error: [0290] NV Parameters saved in drive are not compatible with firmware loaded.";
+    const std::string files[] = {
+        "# Model: " + m_model + "\r\nDRV.NVVER 3\r\n# FW Version: x\r\nUSER.INT1 7\r\n",
+        "USER.INT1 7\r\n# Model: " + m_model + "\r\n# FW Version: x\r\nDRV.NVVER 3\r\nUSER.INT2 7\r\n",
+        "USER.INT1 7\r\n# Model: " + m_model + "\r\nDRV.NVVER 2\r\n# FW Version: x\r\nUSER.INT2 8\r\n",
+    };
+    const char* replies[][3] = {
+        {wrong_version.c_str(), "5", "6"},
+        {wrong_version.c_str(), "5", "6"},
+        {"", "7", "8"},
+    };
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        SCOPED_TRACE(files[i]);
+        WriteCard(files[i]);
+        EXPECT_EQ(Ask("SD.LOADPARAM"), replies[i][0]);
+        EXPECT_EQ(Ask("USER.INT1"), replies[i][1]);
+        EXPECT_EQ(Ask("USER.INT2"), replies[i][2]);
+    }
+}
+
+// The drive's own file brings a motion task back to what it held at the
+// save, whatever the task holds before the load: an empty task (no
+// velocity) is listed with its fields' defaults, and the task's own values
+// are what its lines are compared with.
+TEST_F(ParameterFileLoadProgramTest, EmptyTaskTakesTheFilesValuesWhateverItHeldBefore)
+{
+    const std::vector<std::string> fields = {"AXIS1.MT.P 5",    "AXIS1.MT.TNEXT 5", "AXIS1.MT.ACC 5",
+                                             "AXIS1.MT.DEC 5",  "AXIS1.MT.CNTL 5",  "AXIS1.MT.MTNEXT 5"};
+    std::vector<std::string> saved;
+    for (const std::string& field : fields) {
+        saved.push_back(Ask(field));
+    }
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    const std::string file = ScopedSdRoot::Read(ParameterFile());
+    ASSERT_NE(file.find("\r\nAXIS1.MT.P 5 0.000\r\n"), std::string::npos);
+    ASSERT_NE(file.find("\r\nAXIS1.MT.TNEXT 5 0\r\n"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(Run({"AXIS1.MT.P 5 7", "AXIS1.MT.TNEXT 5 20", "AXIS1.MT.ACC 5 500", "AXIS1.MT.DEC 5 600",
+                                 "AXIS1.MT.CNTL 5 1", "AXIS1.MT.MTNEXT 5 6"}));
+    ASSERT_NE(Ask("AXIS1.MT.P 5"), saved[0]);
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        EXPECT_EQ(Ask(fields[i]), saved[i]) << fields[i];
+    }
+}
+
+// A capture channel claimed by another task when the file is loaded: the
+// file's line that releases that task's claim is applied, so the file's own
+// claim is made.
+TEST_F(ParameterFileLoadProgramTest, FilesClaimIsMadeAfterItsReleaseOfAnotherTasksClaim)
+{
+    ASSERT_NO_FATAL_FAILURE(Run({"AXIS1.MT.V 5 100", "AXIS1.MT.TYPE 5 3", "AXIS1.MT.CAP 5 1"}));
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    // Task 0 has no velocity: it is listed as empty, claim and all.
+    ASSERT_NO_FATAL_FAILURE(Run({"AXIS1.MT.CAP 5 0", "AXIS1.MT.TYPE 0 3", "AXIS1.MT.CAP 0 1"}));
+    ASSERT_EQ(Ask("AXIS1.MT.CAP 0"), "1");
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(Ask("AXIS1.MT.CAP 5"), "1");
+    EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "0");
+    EXPECT_EQ(Ask("AXIS1.MT.TYPE 0"), "0");
+}
+
+// The roles of a card file's lines, through a drive whose session the test
+// raises to each role.
+class ParameterFileRolesTest : public OfflineKeywordSession
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(OfflineKeywordSession::SetUp());
+        ASSERT_EQ(Value("SD.SAVEPARAM"), "");
+        m_model = ModelOf(Value("DRV.INFO"));
+        ASSERT_FALSE(m_model.empty());
+    }
+
+    // What the keyword holds, read in the drive (the session may not see it);
+    // only between replies.
+    std::int64_t Held(const char* name)
+    {
+        std::uint16_t id = 0;
+        std::uint16_t instance = 1;
+        CDriveCore& core = *m_host.GetDriveCore();
+        if (!core.GetService()->FindKeyword(name, id, instance)) {
+            ADD_FAILURE() << name;
+            return 0;
+        }
+        std::uint64_t value = 0;
+        EXPECT_EQ(core.GetCommandList().GetCommandInstance(id, instance)->GetValue(value), 0) << name;
+        return static_cast<std::int64_t>(value);
+    }
+
+    // The load's answer to a card file of the one line.
+    std::string Load(const std::string& line)
+    {
+        ScopedSdRoot::Write(m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx",
+                            CardFile(m_model, line + "\r\n"));
+        return Value("SD.LOADPARAM");
+    }
+
+    ScopedSdRoot m_sd;  // made before SetUp starts the drive, which takes the setting
+    std::string m_model;
+};
+
+// Hidden, Maintainer-only and read-only keywords at the values they hold
+// and at others: for each role the load answers each line exactly as the
+// command line does, and a refused line changes nothing.
+TEST_F(ParameterFileRolesTest, EachLineGetsTheInterpretersAnswerForTheRole)
+{
+    const std::string not_found = "Error: [0085] Command was not found.";
+    const std::string no_role = "Error: [0291] Insufficient privilege.";
+    const std::string read_only = "Error: [0007] Command is read-only.";
+    struct SKeyword
+    {
+        const char* name;
+        std::int64_t other;  // a value in the keyword's range that it does not hold
+        // The answer to a line of the keyword, at any value, without a role
+        // and with a role (Maintainer, then Production).
+        std::string without_role;
+        std::string with_role;
+    };
+    const SKeyword keywords[] = {
+        {"SFA1.FAULTS", 1, not_found, not_found},
+        {"SEQ1.STATE", 2, no_role, ""},
+        {"AXIS1.IL.INTEN", 0, no_role, ""},
+        {"AXIS1.ACTIVE", 1, read_only, read_only},
+        {"USER.INT3", 7, "", ""},
+    };
+    for (const int role : {0, 1, 2}) {
+        if (role == 1) {
+            ASSERT_NO_FATAL_FAILURE(BecomeMaintainer());
+        } else if (role == 2) {
+            ASSERT_NO_FATAL_FAILURE(BecomeProduction());
+        }
+        for (const SKeyword& keyword : keywords) {
+            const std::int64_t held = Held(keyword.name);
+            ASSERT_NE(held, keyword.other) << keyword.name;
+            for (const std::int64_t value : {held, keyword.other}) {
+                const std::string line = std::string(keyword.name) + " " + std::to_string(value);
+                SCOPED_TRACE(line + " with role level " + std::to_string(role));
+                const std::string expected = role == 0 ? keyword.without_role : keyword.with_role;
+                EXPECT_EQ(Load(line), expected);
+                EXPECT_EQ(Held(keyword.name), expected.empty() ? value : held);
+                // The same line typed, from the same state.
+                EXPECT_EQ(Value(line), expected);
+                if (expected.empty()) {
+                    ASSERT_EQ(Value(std::string(keyword.name) + " " + std::to_string(held)), "");
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
