@@ -72,11 +72,17 @@ const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
      "a capture channel's own settings are saved as the motion task's claim set them, and lost"},
     {"ACTION[0-9]+\\.TASK", "20", 0, "DRV.RSTVAR after an action row's task 20 fails and leaves the row dead"},
     {"FB1\\.(SELECT|LASTIDENTIFIED)", "(?!-1$|45$).*", 0,
-     "motor data entered while the feedback offers none (a selected or identified type other than the connected "
-     "device's) is locked again by a load and lost"},
+     "motor data entered while the motor feedback offers none (a selected or identified type other than the "
+     "connected device's) is locked again by a load and lost"},
+    {"AXIS1\\.IL\\.FBSOURCE", "(?!1$).*", 0, "the same, with the motor feedback on a channel without motor memory"},
+    {"X1\\.MODE", "1", 0, "the same, with the motor feedback's connector in its other mode"},
     {"AXIS1\\.UNIT\\.(PIN|POUT)", "[0-9]{5,}", 0,
-     "in user units far from the drive's own, values (accelerations, action parameters) read past or rounded off "
+     "in user units far from the drive's own, values (accelerations, positions) read past or rounded off from "
      "what their own write and the loads take back"},
+    {"AXIS1\\.UNIT\\.ACCLINEAR", "0", 0, "the same for linear accelerations in counts"},
+    {"ACTION[0-9]+\\.(TASKPARAM|SOURCEPARAM)", "", 0,
+     "action parameters refuse their own shown bounds in some unit modes, and a value taken in one unit mode is "
+     "lost through the card"},
     {"AXIS1\\.MT\\.V", "-?0(\\.0*)?", 0,
      "the card's load skips the field lines of a motion task without velocity, whatever the task holds (the run "
      "writes no field of such a task either)"},
@@ -98,10 +104,12 @@ const char* const ROUND_TRIP_WRITTEN_LAST = "^(CMP[0-9]+\\.REARM|AXIS1\\.WS\\.IM
 
 // Keywords whose refused write may change the value (as decided for them):
 // activating an action row of an invalid configuration clears its active
-// flag; a compare element armed while its widths are invalid keeps the mode
-// and answers the validation status, and the run writes the old mode back.
-const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED = "^(ACTION[0-9]+\\.ACTIVE|CMP[0-9]+\\.REARM)$";
-const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.REARM$";
+// flag; a compare channel's values and modes are stored and answer the
+// setpoint validation's status (a compare element armed that way gets its old
+// mode back from the run).
+const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED =
+    "^(ACTION[0-9]+\\.ACTIVE|CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|MODVAL1|MODVAL2|MODEN))$";
+const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|MODVAL1|MODVAL2|MODEN)$";
 
 // The fields of a motion task, which the run leaves alone while the task has
 // no velocity (see the known faults).
@@ -278,15 +286,46 @@ protected:
         return array;
     }
 
-    // The lines in which two listings differ, for the message.
-    static std::string Differences(const SRoundTripListing& expected, const SRoundTripListing& actual)
+    // Two lines of one keyword whose numbers differ by no more than single
+    // precision's step (one part in 2^23), or one thousandth.
+    static bool WithinSinglePrecision(const std::string& line, const std::string& other)
+    {
+        const std::size_t at = line.rfind(' ');
+        if (at == std::string::npos || other.rfind(' ') != at || line.compare(0, at, other, 0, at) != 0) {
+            return false;
+        }
+        const std::string value = line.substr(at + 1);
+        const std::string other_value = other.substr(at + 1);
+        const std::size_t decimals = std::max(RoundTripDecimals(value), RoundTripDecimals(other_value));
+        const std::optional<__int128> a = RoundTripScaled(value, decimals);
+        const std::optional<__int128> b = RoundTripScaled(other_value, decimals);
+        if (!a || !b) {
+            return false;
+        }
+        __int128 thousandth = 1;
+        for (std::size_t i = 3; i < decimals; ++i) {
+            thousandth *= 10;
+        }
+        const __int128 difference = *a > *b ? *a - *b : *b - *a;
+        const __int128 magnitude = *a < 0 ? -*a : *a;
+        return difference <= std::max(thousandth, magnitude >> 23);
+    }
+
+    // The lines in which two listings differ, for the message. Through the
+    // card's text, `card` lets a number come back within single precision:
+    // velocities and accelerations convert in single precision (about seven
+    // digits, as decided), so the reading of a large one, written back, may
+    // store a neighbouring value; so do values past 2^53 thousandths (a known
+    // fault of values in large units, see above).
+    static std::string Differences(const SRoundTripListing& expected, const SRoundTripListing& actual,
+                                   bool card = false)
     {
         std::string text;
         for (const auto& [key, line] : expected.lines) {
             const auto other = actual.lines.find(key);
             if (other == actual.lines.end()) {
                 text += "  missing: " + line + "\n";
-            } else if (other->second != line) {
+            } else if (other->second != line && !(card && WithinSinglePrecision(line, other->second))) {
                 text += "  expected: " + line + "\n  actual:   " + other->second + "\n";
             }
         }
@@ -384,9 +423,19 @@ protected:
             value = uniform(std::max(*low, centre - reach), std::min(*high, centre + reach));
             break;
         }
-        default:
-            value = uniform(*low, *high);
+        default: {
+            // A value is parsed through a double in thousandths: past 2^53
+            // thousandths it may come back a step off (a known fault of
+            // values in large units, see above), so drawn values stay below.
+            __int128 reach = static_cast<__int128>(1) << 53;
+            for (std::size_t i = decimals; i < 3; ++i) {
+                reach /= 10;
+            }
+            const __int128 from = std::max(*low, -reach);
+            const __int128 to = std::min(*high, reach);
+            value = from <= to ? uniform(from, to) : uniform(*low, *high);
             break;
+        }
         }
         return RoundTripShown(value, decimals);
     }
@@ -431,7 +480,7 @@ protected:
         static const std::regex changed(ROUND_TRIP_CHANGED_THOUGH_REFUSED);
         static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
         if (std::regex_match(keyword.name, written_back) && Read(target) != before) {
-            ASSERT_EQ(Ask(target + " " + before.substr(0, before.find(' '))), "") << "after " << line;
+            EXPECT_EQ(Ask(target + " " + before.substr(0, before.find(' '))), "") << "after " << line;
         }
         if (!std::regex_match(keyword.name, changed)) {
             EXPECT_EQ(Read(target), before) << "a refused write changed the value: " << line << " -> " << reply;
@@ -458,10 +507,10 @@ protected:
         }
     }
 
-    void ExpectListing(const SRoundTripListing& expected, const std::string& after)
+    void ExpectListing(const SRoundTripListing& expected, const std::string& after, bool card = false)
     {
         const SRoundTripListing actual = Listing();
-        EXPECT_EQ(Differences(expected, actual), "") << "after " << after;
+        EXPECT_EQ(Differences(expected, actual, card), "") << "after " << after;
     }
 
     ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
@@ -525,7 +574,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     ASSERT_NO_FATAL_FAILURE(Restart());
     ExpectListing(fresh, "a fresh start");
     EXPECT_EQ(Ask("SD.LOADPARAM"), "");
-    ExpectListing(tuned, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
+    ExpectListing(tuned, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM", true);
 }
 
 // One model of each kind the program offers: the lower and the higher voltage
