@@ -673,9 +673,14 @@ EStatus CMotorParameters::SetCtf0(std::uint32_t value)
 
 EStatus CMotorParameters::SetFieldWeakening(FieldWeakening value)
 {
+    // A motor type written later keeps the setting, and a save holds both: a
+    // load (the NV restore or a parameter file) takes the setting back
+    // whatever type it restored.
     return Set(m_fieldweakening, value, Bit(BIT_FIELDWEAKENING), NO_SETUP_BIT, [this, value] {
-        return value == 1 && m_type != MOTOR_TYPE_ROTARY && m_type != MOTOR_TYPE_INTERIOR_PM ? CmdStatus::WrongMotorType
-                                                                                           : STATUS_SUCCESS;
+        return value == 1 && m_type != MOTOR_TYPE_ROTARY && m_type != MOTOR_TYPE_INTERIOR_PM &&
+                       NvParameters::IsNoLoadOrSaveRunning()
+                   ? CmdStatus::WrongMotorType
+                   : STATUS_SUCCESS;
     });
 }
 

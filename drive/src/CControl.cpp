@@ -748,7 +748,12 @@ void CControl::SetVelocityThreshold(std::int32_t velocity)
 
 std::int32_t CControl::GetVelocityLimitMaximum() const
 {
-    return m_motor_control != nullptr ? m_motor_control->GetMaximumVelocity() : CMotorControl::MAXIMUM_VELOCITY;
+    // While parameters load, the motor type restored before the limits (a
+    // parameter file applies it at once) bounds them as little as their
+    // setter does: a limit a later type change left above the type's maximum
+    // was kept and saved, and comes back as it was.
+    return m_motor_control != nullptr && NvParameters::IsNoLoadOrSaveRunning() ? m_motor_control->GetMaximumVelocity()
+                                                                               : CMotorControl::MAXIMUM_VELOCITY;
 }
 
 bool CControl::LimitsVelocityCommand(std::int32_t& velocity) const

@@ -1,0 +1,585 @@
+// The whole drive saved and loaded back through the real program: on one
+// model of each kind, every keyword DRV.NVLIST lists is written with seeded
+// random values within the range DRV.HELP shows (array elements, texts,
+// action rows, motion tasks, capture and compare channels, unit modes and the
+// values they scale, in a random order); then the listing must come back
+// whole, every reply empty, through DRV.NVSAVE and DRV.NVLOAD after further
+// changes, through DRV.RSTVAR (a fresh drive's listing) and through
+// SD.SAVEPARAM and a fresh drive's SD.LOADPARAM.
+//
+// VRX_ROUND_TRIP_SEED picks the run (a number; a fixed one by default), so a
+// failure seen once is repeated by giving its seed, and a shell loop runs as
+// many seeds as one likes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CManager.h"
+#include "FreshProgramTest.h"
+#include "ScopedSdRoot.h"
+
+namespace {
+
+const char* const ROUND_TRIP_SEED_SETTING = "VRX_ROUND_TRIP_SEED";
+// A file that, when named, receives every line the run sends and its reply.
+const char* const ROUND_TRIP_TRACE_SETTING = "VRX_ROUND_TRIP_TRACE";
+constexpr std::uint32_t ROUND_TRIP_DEFAULT_SEED = 20261217;
+
+// Elements written of each array keyword (at most; chosen at random).
+constexpr std::size_t ROUND_TRIP_ELEMENTS_PER_ARRAY = 4;
+// Writes between DRV.NVSAVE and DRV.NVLOAD.
+constexpr std::size_t ROUND_TRIP_CHANGES_BEFORE_LOAD = 30;
+// The share of writes the drive must take: a run that writes next to nothing
+// proves nothing.
+constexpr double ROUND_TRIP_MIN_ACCEPTED = 0.6;
+
+// A keyword's writes a run leaves out: all of them, or the values that match
+// (the regular expression, or a number with any of the bits set).
+struct SRoundTripExclusion
+{
+    const char* keyword;  // regular expression over the whole name
+    const char* value;    // regular expression over the whole value; empty: see bits
+    std::uint64_t bits;   // 0: every value (with an empty expression)
+    const char* reason;
+};
+
+// Left out for reasons other than a fault of the save and load.
+const SRoundTripExclusion ROUND_TRIP_LEFT_OUT[] = {
+    {"DRV\\.NVVER", "", 0, "checks the version of a parameter file; no setting"},
+    {"DRV\\.NAME", "", 0, "names the card's folder of the parameter file: a fresh drive looks in its own name's"},
+    {"ZEL\\.PORT", "[1-9][0-9]*", 0, "no datagram socket here: a port is kept but answers 3, and so does its load"},
+    {"MODBUS\\.EN", "0", 0, "no listening socket here: disabling is kept but answers 1, and so does its load"},
+    {"ACTION[0-9]+\\.SOURCE", "26", 0,
+     "a recordable source without its keyword gives the condition value no range: the listing and the card's "
+     "file report the value and leave it out"},
+    {"AXIS1\\.IL\\.COMPTABLE\\.DATA\\.SIZE", "[0-9]{3,}", 0, "a long table is slow to load from the card"},
+};
+
+// Known faults still open, each entry to go when its mend is in.
+const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
+    {"AXIS1\\.IL\\.COMPTABLE\\.MODULOVALUE", "", 0, "the compensation table's modulo value is not saved at all"},
+    {"AXIS1\\.MT\\.CAP", "[1-9]", 0,
+     "a capture channel's own settings are saved as the motion task's claim set them, and lost"},
+    {"ACTION[0-9]+\\.TASK", "20", 0, "DRV.RSTVAR after an action row's task 20 fails and leaves the row dead"},
+    {"FB1\\.(SELECT|LASTIDENTIFIED)", "(?!-1$|45$).*", 0,
+     "motor data entered while the motor feedback offers none (a selected or identified type other than the "
+     "connected device's) is locked again by a load and lost"},
+    {"AXIS1\\.IL\\.FBSOURCE", "(?!1$).*", 0, "the same, with the motor feedback on a channel without motor memory"},
+    {"X1\\.MODE", "1", 0, "the same, with the motor feedback's connector in its other mode"},
+    {"AXIS1\\.UNIT\\.(PIN|POUT)", "[0-9]{5,}", 0,
+     "in user units far from the drive's own, values (accelerations, positions) read past or rounded off from "
+     "what their own write and the loads take back"},
+    {"AXIS1\\.UNIT\\.ACCLINEAR", "0", 0, "the same for linear accelerations in counts"},
+    {"ACTION[0-9]+\\.(TASKPARAM|SOURCEPARAM)", "", 0,
+     "action parameters refuse their own shown bounds in some unit modes, and a value taken in one unit mode is "
+     "lost through the card"},
+    {"AXIS1\\.MT\\.V", "-?0(\\.0*)?", 0,
+     "the card's load skips the field lines of a motion task without velocity, whatever the task holds (the run "
+     "writes no field of such a task either)"},
+    // Found by this test, not yet mended:
+    {"AXIS1\\.MT\\.CNTL", "", 0x10,
+     "a control word with the next-task bit set while no next task is set: the load of the next task (-1) clears "
+     "the bit"},
+    {"FB[0-9]\\.MECHTYPE", "1", 0,
+     "the feedback device sets its mechanics again when a load starts it: a linear type written for a rotary "
+     "device is lost"},
+};
+
+// Keywords written after all others, so that no later write of another
+// keyword leaves them past a limit or invalid (known faults: such a value is
+// saved and then refused by the drive's own load): compare elements armed
+// before their width changes, the wake and shake current and the sensorless
+// start speed above a motor limit lowered later.
+const char* const ROUND_TRIP_WRITTEN_LAST = "^(CMP[0-9]+\\.REARM|AXIS1\\.WS\\.IMAX|AXIS1\\.SENSORLESS\\.RPMSTART)$";
+
+// Keywords whose refused write may change the value (as decided for them):
+// activating an action row of an invalid configuration clears its active
+// flag; a compare channel's values and modes are stored and answer the
+// setpoint validation's status (a compare element armed that way gets its old
+// mode back from the run).
+const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED =
+    "^(ACTION[0-9]+\\.ACTIVE|CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|MODVAL1|MODVAL2|MODEN))$";
+const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|MODVAL1|MODVAL2|MODEN)$";
+
+// The fields of a motion task, which the run leaves alone while the task has
+// no velocity (see the known faults).
+const char* const ROUND_TRIP_MOTION_TASK_FIELD = "^AXIS1\\.MT\\.(ACC|DEC|CNTL|P|TNEXT|MTNEXT)$";
+
+std::uint32_t RoundTripSeed()
+{
+    const char* text = std::getenv(ROUND_TRIP_SEED_SETTING);
+    return text != nullptr && *text != '\0' ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 0))
+                                            : ROUND_TRIP_DEFAULT_SEED;
+}
+
+// A keyword of the listing: its name and, for an array, its listed elements.
+struct SRoundTripKeyword
+{
+    std::string name;
+    std::vector<std::string> elements;
+};
+
+// The listing as a map from "NAME" or "NAME element" to the whole line, and
+// the keywords in listing order.
+struct SRoundTripListing
+{
+    std::map<std::string, std::string> lines;
+    std::vector<SRoundTripKeyword> keywords;
+};
+
+// What DRV.HELP shows for a keyword or an element.
+struct SRoundTripHelp
+{
+    bool text = false;
+    std::vector<std::string> range;  // a value list
+    std::string minimum;
+    std::string maximum;
+    std::string fallback;
+};
+
+std::string RoundTripField(const std::string& help, const std::string& label)
+{
+    const std::size_t at = help.find("\r\n" + label);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const std::size_t begin = at + 2 + label.size();
+    return help.substr(begin, help.find("\r\n", begin) - begin);
+}
+
+SRoundTripHelp RoundTripParseHelp(const std::string& help)
+{
+    SRoundTripHelp parsed;
+    const std::string first_line = help.substr(0, help.find("\r\n"));
+    parsed.text = first_line.find(" [String]") != std::string::npos ||
+                  RoundTripField(help, "Item type = ") == "String";
+    const std::string range = RoundTripField(help, "Range: [");
+    if (!range.empty() && range.back() == ']') {
+        std::stringstream values(range.substr(0, range.size() - 1));
+        std::string value;
+        while (std::getline(values, value, ',')) {
+            parsed.range.push_back(value.substr(value.find_first_not_of(' ')));
+        }
+    }
+    parsed.minimum = RoundTripField(help, "Minval = ");
+    parsed.maximum = RoundTripField(help, "Maxval = ");
+    parsed.fallback = RoundTripField(help, "Default = ");
+    return parsed;
+}
+
+// A shown number as a whole count of 10^-decimals (the number must have at
+// most that many decimals); nothing when it is no plain number.
+std::optional<__int128> RoundTripScaled(const std::string& shown, std::size_t decimals)
+{
+    static const std::regex number("-?[0-9]+(\\.[0-9]*)?");
+    if (!std::regex_match(shown, number)) {
+        return std::nullopt;
+    }
+    const bool negative = shown[0] == '-';
+    const std::size_t point = shown.find('.');
+    const std::string whole = shown.substr(negative ? 1 : 0, point == std::string::npos ? std::string::npos
+                                                                                       : point - (negative ? 1 : 0));
+    std::string fraction = point == std::string::npos ? std::string() : shown.substr(point + 1);
+    if (fraction.size() > decimals) {
+        return std::nullopt;
+    }
+    fraction.append(decimals - fraction.size(), '0');
+    __int128 value = 0;
+    for (const char digit : whole + fraction) {
+        value = value * 10 + (digit - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::string RoundTripShown(__int128 value, std::size_t decimals)
+{
+    const bool negative = value < 0;
+    unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-value) : value;
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (decimals > 0) {
+        if (digits.size() <= decimals) {
+            digits.insert(0, decimals + 1 - digits.size(), '0');
+        }
+        digits.insert(digits.size() - decimals, ".");
+    }
+    return (negative ? "-" : "") + digits;
+}
+
+std::size_t RoundTripDecimals(const std::string& shown)
+{
+    const std::size_t point = shown.find('.');
+    return point == std::string::npos ? 0 : shown.size() - point - 1;
+}
+
+class WholeDriveRoundTripTest : public FreshProgramTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+    std::string Ask(const std::string& line)
+    {
+        std::string reply = FreshProgramTest::Ask(line);
+        if (m_trace) {
+            *m_trace << line << "\n" << (line.starts_with("DRV.HELP") ? "" : reply + "\n");
+        }
+        return reply;
+    }
+
+    void BeforeStart() override { ASSERT_EQ(m_program->Command(std::string("model=") + GetParam()), ""); }
+
+    SRoundTripListing Listing()
+    {
+        SRoundTripListing listing;
+        std::stringstream lines(Ask("DRV.NVLIST"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (line.empty()) {
+                continue;
+            }
+            if (line[0] == '#') {
+                // Comments: the file's header, and values listed for
+                // information only (the service port, motor data the
+                // motor's memory sets); compared, never written.
+                listing.lines[line.starts_with("# ") ? line : line.substr(0, line.find(' '))] = line;
+                continue;
+            }
+            const std::string name = line.substr(0, line.find(' '));
+            if (listing.keywords.empty() || listing.keywords.back().name != name) {
+                listing.keywords.push_back({name, {}});
+            }
+            std::string key = name;
+            if (IsArray(name)) {
+                const std::size_t begin = name.size() + 1;
+                const std::string element = line.substr(begin, line.find(' ', begin) - begin);
+                listing.keywords.back().elements.push_back(element);
+                key += " " + element;
+            }
+            listing.lines[key] = line;
+        }
+        return listing;
+    }
+
+    bool IsArray(const std::string& name)
+    {
+        const auto known = m_arrays.find(name);
+        if (known != m_arrays.end()) {
+            return known->second;
+        }
+        const std::string help = Ask("DRV.HELP " + name);
+        const bool array = help.substr(0, help.find("\r\n")).find(" [Array]") != std::string::npos;
+        m_arrays[name] = array;
+        return array;
+    }
+
+    // Two lines of one keyword whose numbers differ by no more than single
+    // precision's step (one part in 2^23), or one thousandth.
+    static bool WithinSinglePrecision(const std::string& line, const std::string& other)
+    {
+        const std::size_t at = line.rfind(' ');
+        if (at == std::string::npos || other.rfind(' ') != at || line.compare(0, at, other, 0, at) != 0) {
+            return false;
+        }
+        const std::string value = line.substr(at + 1);
+        const std::string other_value = other.substr(at + 1);
+        const std::size_t decimals = std::max(RoundTripDecimals(value), RoundTripDecimals(other_value));
+        const std::optional<__int128> a = RoundTripScaled(value, decimals);
+        const std::optional<__int128> b = RoundTripScaled(other_value, decimals);
+        if (!a || !b) {
+            return false;
+        }
+        __int128 thousandth = 1;
+        for (std::size_t i = 3; i < decimals; ++i) {
+            thousandth *= 10;
+        }
+        const __int128 difference = *a > *b ? *a - *b : *b - *a;
+        const __int128 magnitude = *a < 0 ? -*a : *a;
+        return difference <= std::max(thousandth, magnitude >> 23);
+    }
+
+    // The lines in which two listings differ, for the message. Through the
+    // card's text, `card` lets a number come back within single precision:
+    // velocities and accelerations convert in single precision (about seven
+    // digits, as decided), so the reading of a large one, written back, may
+    // store a neighbouring value; so do values past 2^53 thousandths (a known
+    // fault of values in large units, see above).
+    static std::string Differences(const SRoundTripListing& expected, const SRoundTripListing& actual,
+                                   bool card = false)
+    {
+        std::string text;
+        for (const auto& [key, line] : expected.lines) {
+            const auto other = actual.lines.find(key);
+            if (other == actual.lines.end()) {
+                text += "  missing: " + line + "\n";
+            } else if (other->second != line && !(card && WithinSinglePrecision(line, other->second))) {
+                text += "  expected: " + line + "\n  actual:   " + other->second + "\n";
+            }
+        }
+        for (const auto& [key, line] : actual.lines) {
+            if (!expected.lines.contains(key)) {
+                text += "  extra:    " + line + "\n";
+            }
+        }
+        return text;
+    }
+
+    static bool Excluded(const std::string& name, const std::string& value)
+    {
+        struct SCompiled
+        {
+            std::regex keyword;
+            std::optional<std::regex> value;
+            std::uint64_t bits;
+        };
+        static const std::vector<SCompiled> compiled = [] {
+            std::vector<SCompiled> all;
+            const auto add = [&all](const auto& table) {
+                for (const SRoundTripExclusion& exclusion : table) {
+                    all.push_back({std::regex(exclusion.keyword),
+                                   *exclusion.value == '\0' ? std::nullopt : std::optional(std::regex(exclusion.value)),
+                                   exclusion.bits});
+                }
+            };
+            add(ROUND_TRIP_LEFT_OUT);
+            add(ROUND_TRIP_KNOWN_FAULTS);
+            return all;
+        }();
+        return std::ranges::any_of(compiled, [&name, &value](const SCompiled& exclusion) {
+            if (!std::regex_match(name, exclusion.keyword)) {
+                return false;
+            }
+            if (exclusion.value) {
+                return std::regex_match(value, *exclusion.value);
+            }
+            return exclusion.bits == 0 || (std::strtoull(value.c_str(), nullptr, 10) & exclusion.bits) != 0;
+        });
+    }
+
+    // A random value of the keyword or element within what DRV.HELP shows;
+    // nothing when it shows no range.
+    std::optional<std::string> RandomValue(const SRoundTripHelp& help)
+    {
+        if (help.text && !m_names.empty() && std::bernoulli_distribution(0.5)(m_random)) {
+            // Some texts name a keyword (an action row's source or task, a
+            // Modbus register's).
+            return m_names[std::uniform_int_distribution<std::size_t>(0, m_names.size() - 1)(m_random)];
+        }
+        if (help.text) {
+            static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_";
+            std::string text(std::uniform_int_distribution<std::size_t>(1, 12)(m_random), 'x');
+            for (char& letter : text) {
+                letter = letters[std::uniform_int_distribution<std::size_t>(0, sizeof letters - 2)(m_random)];
+            }
+            return text;
+        }
+        if (!help.range.empty()) {
+            return help.range[std::uniform_int_distribution<std::size_t>(0, help.range.size() - 1)(m_random)];
+        }
+        const std::size_t decimals = std::max(RoundTripDecimals(help.minimum), RoundTripDecimals(help.maximum));
+        const std::optional<__int128> low = RoundTripScaled(help.minimum, decimals);
+        const std::optional<__int128> high = RoundTripScaled(help.maximum, decimals);
+        if (!low || !high || *low > *high) {
+            return std::nullopt;
+        }
+        const std::optional<__int128> fallback = RoundTripScaled(help.fallback, decimals);
+        const auto uniform = [this](__int128 from, __int128 to) {
+            const auto span = static_cast<unsigned __int128>(to - from) + 1;
+            const unsigned __int128 draw = (static_cast<unsigned __int128>(m_random()) << 96) ^
+                                           (static_cast<unsigned __int128>(m_random()) << 64) ^
+                                           (static_cast<unsigned __int128>(m_random()) << 32) ^ m_random();
+            return span == 0 ? from + static_cast<__int128>(draw) : from + static_cast<__int128>(draw % span);
+        };
+        __int128 value = 0;
+        switch (std::uniform_int_distribution<int>(0, 7)(m_random)) {
+        case 0:
+            value = *low;
+            break;
+        case 1:
+            value = *high;
+            break;
+        case 2:
+        case 3: {
+            // Near the default (or the low end): the values people set.
+            const __int128 centre = fallback && *fallback >= *low && *fallback <= *high ? *fallback : *low;
+            __int128 unit = 1;
+            for (std::size_t i = 0; i < decimals; ++i) {
+                unit *= 10;
+            }
+            const __int128 reach = unit * 1000;
+            value = uniform(std::max(*low, centre - reach), std::min(*high, centre + reach));
+            break;
+        }
+        default: {
+            // A value is parsed through a double in thousandths: past 2^53
+            // thousandths it may come back a step off (a known fault of
+            // values in large units, see above), so drawn values stay below.
+            __int128 reach = static_cast<__int128>(1) << 53;
+            for (std::size_t i = decimals; i < 3; ++i) {
+                reach /= 10;
+            }
+            const __int128 from = std::max(*low, -reach);
+            const __int128 to = std::min(*high, reach);
+            value = from <= to ? uniform(from, to) : uniform(*low, *high);
+            break;
+        }
+        }
+        return RoundTripShown(value, decimals);
+    }
+
+    // The reading a refused write must leave as it was.
+    std::string Read(const std::string& target) { return Ask(target); }
+
+    // One random write of the keyword (of a random listed element for an
+    // array); counts what the drive took and refused.
+    void WriteRandom(const SRoundTripKeyword& keyword)
+    {
+        std::string target = keyword.name;
+        if (!keyword.elements.empty()) {
+            target += " " + keyword.elements[std::uniform_int_distribution<std::size_t>(
+                                0, keyword.elements.size() - 1)(m_random)];
+        }
+        static const std::regex task_field(ROUND_TRIP_MOTION_TASK_FIELD);
+        if (std::regex_match(keyword.name, task_field) &&
+            Ask("AXIS1.MT.V" + target.substr(keyword.name.size())).starts_with("0.000 ")) {
+            return;
+        }
+        const SRoundTripHelp help = RoundTripParseHelp(Ask("DRV.HELP " + target));
+        std::optional<std::string> value;
+        for (int attempt = 0; attempt < 5 && !value; ++attempt) {
+            value = RandomValue(help);
+            if (value && Excluded(keyword.name, *value)) {
+                value.reset();
+            }
+        }
+        if (!value) {
+            return;
+        }
+        const std::string before = Read(target);
+        const std::string line = target + " " + *value;
+        const std::string reply = Ask(line);
+        if (reply.empty()) {
+            ++m_accepted;
+            return;
+        }
+        ++m_refused;
+        m_refusals[reply.substr(0, 80)]++;
+        static const std::regex changed(ROUND_TRIP_CHANGED_THOUGH_REFUSED);
+        static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
+        if (std::regex_match(keyword.name, written_back) && Read(target) != before) {
+            EXPECT_EQ(Ask(target + " " + before.substr(0, before.find(' '))), "") << "after " << line;
+        }
+        if (!std::regex_match(keyword.name, changed)) {
+            EXPECT_EQ(Read(target), before) << "a refused write changed the value: " << line << " -> " << reply;
+        }
+    }
+
+    // The keywords of the listing written (arrays at a few elements) in a
+    // random order: the ones to come last, or all others.
+    void WriteAll(const SRoundTripListing& listing, bool last_ones)
+    {
+        static const std::regex last(ROUND_TRIP_WRITTEN_LAST);
+        std::vector<const SRoundTripKeyword*> order;
+        for (const SRoundTripKeyword& keyword : listing.keywords) {
+            if (std::regex_match(keyword.name, last) != last_ones) {
+                continue;
+            }
+            const std::size_t writes =
+                keyword.elements.empty() ? 1 : std::min(keyword.elements.size(), ROUND_TRIP_ELEMENTS_PER_ARRAY);
+            order.insert(order.end(), writes, &keyword);
+        }
+        std::shuffle(order.begin(), order.end(), m_random);
+        for (const SRoundTripKeyword* keyword : order) {
+            WriteRandom(*keyword);
+        }
+    }
+
+    void ExpectListing(const SRoundTripListing& expected, const std::string& after, bool card = false)
+    {
+        const SRoundTripListing actual = Listing();
+        EXPECT_EQ(Differences(expected, actual, card), "") << "after " << after;
+    }
+
+    ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
+    std::mt19937 m_random{RoundTripSeed()};
+    std::optional<std::ofstream> m_trace = std::getenv(ROUND_TRIP_TRACE_SETTING) != nullptr
+                                               ? std::optional<std::ofstream>(std::getenv(ROUND_TRIP_TRACE_SETTING))
+                                               : std::nullopt;
+    std::map<std::string, bool> m_arrays;
+    std::vector<std::string> m_names;  // the keywords of a fresh drive's listing
+    std::size_t m_accepted = 0;
+    std::size_t m_refused = 0;
+    std::map<std::string, std::size_t> m_refusals;
+};
+
+TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad)
+{
+    SCOPED_TRACE(std::string(ROUND_TRIP_SEED_SETTING) + "=" + std::to_string(RoundTripSeed()));
+    const SRoundTripListing fresh = Listing();
+    ASSERT_GT(fresh.keywords.size(), 100U);
+    for (const SRoundTripKeyword& keyword : fresh.keywords) {
+        m_names.push_back(keyword.name);
+    }
+
+    WriteAll(fresh, false);
+    // Keywords the writes freed (motor data under AXIS1.MOTOR.AUTOSET 0, say)
+    // are written too.
+    SRoundTripListing freed = Listing();
+    std::erase_if(freed.keywords, [&fresh](const SRoundTripKeyword& keyword) {
+        return std::ranges::any_of(fresh.keywords,
+                                   [&keyword](const SRoundTripKeyword& known) { return known.name == keyword.name; });
+    });
+    WriteAll(freed, false);
+    WriteAll(Listing(), true);
+    const std::size_t written = m_accepted + m_refused;
+    std::string refusals;
+    for (const auto& [reply, count] : m_refusals) {
+        refusals += "  " + std::to_string(count) + " x " + reply + "\n";
+    }
+    EXPECT_GE(static_cast<double>(m_accepted), ROUND_TRIP_MIN_ACCEPTED * static_cast<double>(written))
+        << m_accepted << " of " << written << " writes taken; refusals:\n"
+        << refusals;
+    const SRoundTripListing tuned = Listing();
+
+    // The flash: saved, changed further, loaded.
+    ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+    for (std::size_t i = 0; i < ROUND_TRIP_CHANGES_BEFORE_LOAD; ++i) {
+        WriteRandom(fresh.keywords[std::uniform_int_distribution<std::size_t>(0, fresh.keywords.size() - 1)(m_random)]);
+    }
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    ExpectListing(tuned, "DRV.NVSAVE, further writes and DRV.NVLOAD");
+
+    // The reset: a fresh drive's values.
+    EXPECT_EQ(Ask("DRV.RSTVAR"), "");
+    ExpectListing(fresh, "DRV.RSTVAR");
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    ExpectListing(tuned, "DRV.RSTVAR and DRV.NVLOAD");
+
+    // The card: saved, then loaded by a fresh drive (its flash cleared).
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    ASSERT_EQ(Ask("DRV.NVCLEAR " + std::to_string(NvParameters::CManager::DEFAULT_CLEAR_WORD)), "");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ExpectListing(fresh, "a fresh start");
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    ExpectListing(tuned, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM", true);
+}
+
+// One model of each kind the program offers: the lower and the higher voltage
+// class, the smallest and the largest current, both tails.
+INSTANTIATE_TEST_SUITE_P(Models, WholeDriveRoundTripTest,
+                         ::testing::Values("VRX7T-OPE-2V03S-A100-0000", "VRX7T-OPE-4V12S-A100-A000"));
+
+}  // namespace
