@@ -209,6 +209,11 @@ TEST_F(NvParametersProgramTest, CompareWriteThatLeavesAnArmedSetpointInvalidAnsw
           {"CMP2.WIDTHVAL 7 2000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
          load_error,
          {{"CMP2.WIDTHVAL 7", "2000.000 [Counts]"}}},
+        {"start value outside the modulo range after arming",
+         {{"CMP2.WIDTHVAL 8 10", ""}, {"CMP2.MODVAL2 1000", ""}, {"CMP2.MODEN 1", ""}, {"CMP2.REARM 8 2", ""},
+          {"CMP2.STARTVAL 8 5000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
+         load_error,
+         {{"CMP2.STARTVAL 8", "5000.000 [Counts]"}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
