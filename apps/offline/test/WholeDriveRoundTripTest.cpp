@@ -552,6 +552,8 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     EXPECT_GE(static_cast<double>(m_accepted), ROUND_TRIP_MIN_ACCEPTED * static_cast<double>(written))
         << m_accepted << " of " << written << " writes taken; refusals:\n"
         << refusals;
+    // A write for nearly every keyword, not a few left over by the exclusions.
+    EXPECT_GE(written, fresh.keywords.size() * 3 / 4) << refusals;
     const SRoundTripListing tuned = Listing();
 
     // The flash: saved, changed further, loaded.
