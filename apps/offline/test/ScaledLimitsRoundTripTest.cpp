@@ -115,9 +115,13 @@ protected:
         for (const SScaledLimitsKeyword& keyword : keywords) {
             SCOPED_TRACE(keyword.name);
             const SScaledLimitsHelp help = Help(keyword);
+            // The default and the reading are taken back as themselves,
+            // not as a neighbour that the conversions round to.
             EXPECT_EQ(Write(keyword, help.fallback), "");
             const std::string reading = Read(keyword);
+            EXPECT_EQ(ScaledLimitsNumber(reading), help.fallback);
             EXPECT_EQ(Write(keyword, ScaledLimitsNumber(reading)), "");
+            EXPECT_EQ(Read(keyword), reading);
             const bool counts = reading.ends_with(" [Counts]");
             const std::string first = at_minimum ? help.maximum : help.minimum;
             const std::string last = at_minimum ? help.minimum : help.maximum;
@@ -264,6 +268,27 @@ TEST_F(ScaledLimitsRoundTripTest, PositionKeywordsTakeBackWhatTheyShowInEveryUni
     };
     ASSERT_NO_FATAL_FAILURE(Select({"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1"}));
     RunTable(linear, keywords, "CMP1.SOURCE 11", "CMP1.SOURCE 1");
+}
+
+// The user home offset one thousandth past its shown bounds, which converts
+// onto the internal bound itself (in counts, and in a user unit of PIN/POUT
+// 4294967295): refused, and the offset keeps its value.
+TEST_F(ScaledLimitsRoundTripTest, HomeOffsetRefusesAThousandthPastItsShownBounds)
+{
+    const SScaledLimitsKeyword offset{"AXIS1.HOME.OFFSETUSER", ""};
+    const std::vector<std::vector<std::string>> modes = {
+        {"AXIS1.UNIT.PROTARY 0"},
+        {"AXIS1.UNIT.PIN 4294967295", "AXIS1.UNIT.POUT 1", "AXIS1.UNIT.PROTARY 3"},
+    };
+    for (const std::vector<std::string>& mode : modes) {
+        SCOPED_TRACE(mode.back());
+        ASSERT_NO_FATAL_FAILURE(Select(mode));
+        const SScaledLimitsHelp help = Help(offset);
+        EXPECT_EQ(Write(offset, "0"), "");
+        EXPECT_EQ(Write(offset, ScaledLimitsStepPast(help.maximum, 1, false)), SCALED_LIMITS_ABOVE);
+        EXPECT_EQ(Write(offset, ScaledLimitsStepPast(help.minimum, -1, false)), SCALED_LIMITS_BELOW);
+        EXPECT_EQ(ScaledLimitsNumber(Read(offset)), "0.000");
+    }
 }
 
 // The acceleration keywords, unsigned thousandths, in user units so large
