@@ -7,7 +7,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include "CCommand.h"
@@ -199,6 +201,7 @@ protected:
         case CmdOperation::Read: return InUserUnits(read(request), request.value);
         case CmdOperation::Write: {
             EStatus status = m_user_limits->template CheckUserValue<TU>(request.value, *m_converter);
+            const std::uint64_t user = request.value;
             if (status == STATUS_SUCCESS) {
                 status = m_converter->ToInternalInPlace(request.value);
             }
@@ -208,6 +211,7 @@ protected:
             // The user-unit check replaces the internal limits check; a value
             // it took that converts just past a bound is that bound.
             m_user_limits->ClampToBounds(request.value);
+            TakeBackShownValue(user, request.value);
             request.operation = CmdOperation::WriteInternal;
             status = Base::Execute(request);
             request.operation = CmdOperation::Write;
@@ -224,6 +228,96 @@ protected:
     }
 
 private:
+    // Both conversions round (some through single precision), so a written
+    // user value may convert to an internal value that reads as a neighbour
+    // of it: a reading written back would then creep. When another internal
+    // value within the limits reads exactly as the written value, the one
+    // nearest to the converted value is stored instead; a value that no
+    // internal value reads as keeps the conversion's result. Readings grow
+    // monotonically with the internal value (either way), so a galloping
+    // search from the converted value finds it in a few conversions.
+    void TakeBackShownValue(std::uint64_t user_word, std::uint64_t& internal_word)
+    {
+        if constexpr (std::is_integral_v<TU> && std::is_integral_v<TI>) {
+            const auto user = static_cast<TU>(user_word);
+            TI start{};
+            if (CCommandValue(internal_word).TryTo(start) != STATUS_SUCCESS) {
+                return;
+            }
+            TI lowest{};
+            TI highest{};
+            std::uint64_t bound = 0;
+            m_user_limits->GetMin(bound);
+            const bool has_low = CCommandValue(bound).TryTo(lowest) == STATUS_SUCCESS;
+            m_user_limits->GetMax(bound);
+            const bool has_high = CCommandValue(bound).TryTo(highest) == STATUS_SUCCESS;
+            if (!has_low || !has_high || highest < lowest) {
+                return;
+            }
+            // The reading of an internal value; false when it has none.
+            const auto reading = [this](std::int64_t candidate, TU& shown) {
+                std::uint64_t word = CCommandValue::From<TI>(static_cast<TI>(candidate));
+                return m_converter->ToUserInPlace(word) == STATUS_SUCCESS &&
+                       CCommandValue(word).TryTo(shown) == STATUS_SUCCESS;
+            };
+            // -1 below the written value, 0 at it, +1 above it, 2 unreadable.
+            const auto side = [&reading, user](std::int64_t candidate) {
+                TU shown{};
+                if (!reading(candidate, shown)) {
+                    return 2;
+                }
+                return shown < user ? -1 : (user < shown ? 1 : 0);
+            };
+            TU start_reading{};
+            if (!reading(static_cast<std::int64_t>(start), start_reading) || start_reading == user) {
+                return;
+            }
+            const int start_side = start_reading < user ? -1 : 1;
+            const auto low = static_cast<std::int64_t>(lowest);
+            const auto high = static_cast<std::int64_t>(highest);
+            const auto apart = [](std::int64_t a, std::int64_t b) {
+                return a < b ? static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a)
+                             : static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b);
+            };
+            for (const std::int64_t direction : {std::int64_t{1}, std::int64_t{-1}}) {
+                std::int64_t near = static_cast<std::int64_t>(start);
+                for (std::int64_t reach = 1; near != (direction > 0 ? high : low);
+                     reach = reach > INT64_MAX / 2 ? INT64_MAX : reach * 2) {
+                    std::int64_t far = 0;
+                    if (__builtin_add_overflow(near, direction * reach, &far) || far > high || far < low) {
+                        far = direction > 0 ? high : low;
+                    }
+                    const int far_side = side(far);
+                    if (far_side == 2) {
+                        break;
+                    }
+                    if (far_side == start_side) {
+                        // A reading further from the written value: the
+                        // other direction leads to it.
+                        TU far_reading{};
+                        if (!reading(far, far_reading) ||
+                            (start_side < 0 ? far_reading < start_reading : start_reading < far_reading)) {
+                            break;
+                        }
+                        near = far;
+                        continue;
+                    }
+                    // Between near (still on the start's side) and far (at or
+                    // past the written value): the first value that reads as
+                    // it, if any.
+                    while (apart(near, far) > 1) {
+                        const std::int64_t middle = std::midpoint(near, far);
+                        (side(middle) == start_side ? near : far) = middle;
+                    }
+                    if (side(far) == 0) {
+                        internal_word = CCommandValue::From<TI>(static_cast<TI>(far));
+                    }
+                    return;
+                }
+            }
+        }
+    }
+
     std::shared_ptr<CConvertCommandData> m_converter;
     std::shared_ptr<ICommandLimitsMinMax<TI>> m_user_limits;
 };

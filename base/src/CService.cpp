@@ -100,6 +100,17 @@ EStatus ConvertInteger(std::uint64_t flags, const char* text, std::uint64_t& out
     return STATUS_SUCCESS;
 }
 
+// One numeric value of a keyword, single or array element: unsigned 64-bit
+// keywords take the whole unsigned range, so that every value they show (a
+// reading or a bound in large user units, past the signed range) is taken
+// back as that value; all others are signed 64-bit.
+EStatus ConvertNumber(std::uint64_t flags, const char* text, std::uint64_t& out)
+{
+    const bool is_unsigned64 = (flags & ATT_INT64) != 0 && (flags & ATT_SIGNED) == 0;
+    return is_unsigned64 ? ConvertInteger<std::uint64_t>(flags, text, out)
+                         : ConvertInteger<std::int64_t>(flags, text, out);
+}
+
 }  // namespace
 
 std::string FixedPoint3ToString32(std::int32_t value)
@@ -479,7 +490,7 @@ EStatus CService::ConvertValueText(const char* text, CommandContext& context, CC
         request.SetText(text);
         return STATUS_SUCCESS;
     }
-    return ConvertInteger<std::int64_t>(flags, text, request.value);
+    return ConvertNumber(flags, text, request.value);
 }
 
 bool CService::SplitArrayArguments(CommandContext& context)
@@ -531,7 +542,6 @@ EStatus CService::ParseArrayArguments(CommandContext& context, CCommandRequest& 
     }
     request.argument = static_cast<std::uintptr_t>(index);
     context.array_values.clear();
-    const bool is_unsigned64 = (flags & ATT_INT64) != 0 && (flags & ATT_SIGNED) == 0;
     for (const std::string& text : context.array_texts) {
         std::uint64_t value = 0;
         if ((flags & ATT_STRING) != 0) {
@@ -543,8 +553,7 @@ EStatus CService::ParseArrayArguments(CommandContext& context, CCommandRequest& 
             }
             value = CCommandValue::From(d);
         } else {
-            const EStatus status = is_unsigned64 ? ConvertInteger<std::uint64_t>(flags, text.c_str(), value)
-                                                 : ConvertInteger<std::int64_t>(flags, text.c_str(), value);
+            const EStatus status = ConvertNumber(flags, text.c_str(), value);
             if (status != STATUS_SUCCESS) {
                 return status;
             }

@@ -128,8 +128,10 @@ TEST_F(ControlLoopsTest, BodeKeywordsPrepareTheExcitation)
     EXPECT_EQ(Value("AXIS1.BODE.MODETIMER"), "5 [ms]");
     EXPECT_EQ(bode.GetModeTimerDefault(), 80u);
     EXPECT_EQ(Value("AXIS1.BODE.FREQ 1"), "");
-    EXPECT_EQ(bode.GetFrequency(), 268435u);
-    EXPECT_EQ(Value("AXIS1.BODE.FREQ"), "0.999");
+    // 1 Hz converts to 268435, which reads 0.999: the nearest phase step
+    // that reads as the written value is stored.
+    EXPECT_EQ(bode.GetFrequency(), 268436u);
+    EXPECT_EQ(Value("AXIS1.BODE.FREQ"), "1.000");
     EXPECT_EQ(Value("AXIS1.BODE.FREQ 8000.001"), kArgumentTooLarge);
     // The gap is still 2: one second of settle limit is 24000 steps.
     EXPECT_EQ(Value("AXIS1.BODE.IFLIMIT 1.000"), "");
@@ -143,6 +145,28 @@ TEST_F(ControlLoopsTest, BodeKeywordsPrepareTheExcitation)
     EXPECT_EQ(Value("AXIS1.BODE.MODE"), "6 (Chirp)");
     EXPECT_EQ(Value("AXIS1.BODE.PRBDEPTH 40"), "");
     EXPECT_EQ(bode.GetPrbMask(), 0xFFFFFFFFu);
+}
+
+// With the widest gap the settle limits' bound (1440000000 steps) is shown as
+// 7650000 s, past 32 bits of milliseconds: it is taken back, and one step
+// past it is refused.
+TEST_F(ControlLoopsTest, SettleLimitsTakeBackTheirBoundWithTheWidestGap)
+{
+    Build(1);
+    ASSERT_EQ(Value("AXIS1.BODE.EXCITEGAP 255"), "");
+    for (const std::string name : {"AXIS1.BODE.IFLIMIT", "AXIS1.BODE.VFLIMIT"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Value(name + " 7650000.000"), "");
+        EXPECT_EQ(Value(name), "7650000.000 [s]");
+        EXPECT_EQ(Value(name + " 7650000.001"), kArgumentTooLarge);
+        // A step is 5.3125 ms: 5000000 s reads as the step below it, which
+        // is taken back as itself.
+        EXPECT_EQ(Value(name + " 5000000"), "");
+        EXPECT_EQ(Value(name), "4999999.996 [s]");
+        EXPECT_EQ(Value(name + " 4999999.996"), "");
+        EXPECT_EQ(Value(name), "4999999.996 [s]");
+    }
+    EXPECT_EQ(Control().GetBodePlot().GetSettleCurrentLimit(), 941176470u);
 }
 
 TEST_F(ControlLoopsTest, OverspeedThresholdIsTheSmallerOfThresholdAndMotorLimit)
@@ -369,7 +393,7 @@ TEST_F(ControlLoopsTelnetTest, LoopKeywordsOnTheStartedDrive)
     EXPECT_EQ(Ask("AXIS1.BODE.MODETIMER 5"), "");
     EXPECT_EQ(Ask("AXIS1.BODE.MODETIMER"), "5 [ms]");
     EXPECT_EQ(Ask("AXIS1.BODE.FREQ 1"), "");
-    EXPECT_EQ(Ask("AXIS1.BODE.FREQ"), "0.999");
+    EXPECT_EQ(Ask("AXIS1.BODE.FREQ"), "1.000");
     EXPECT_EQ(Ask("AXIS1.BODE.CHIRP.TIME 2"), "");
     EXPECT_EQ(Ask("AXIS1.BODE.EXCITEGAP"), "1");
 }

@@ -240,20 +240,18 @@ EStatus HomeUserOffsetCommand::Execute(CCommandRequest& request)
     switch (request.operation) {
     case CmdOperation::Read: return PositionToUser(*m_axis, *m_converter, position.user_homing_offset, request.value);
     case CmdOperation::Write: {
+        // The bounds as shown in user units decide, so that one step past a
+        // shown bound is refused even where it converts onto the bound; a
+        // value within them that converts just past a bound is that bound.
+        EStatus status = m_bounds.CheckUserValue<std::int64_t>(request.value, *m_converter);
         std::uint64_t value = request.value;
-        EStatus status = m_converter->ToInternalInPlace(value);
+        if (status == STATUS_SUCCESS) {
+            status = m_converter->ToInternalInPlace(value);
+        }
         if (status != STATUS_SUCCESS) {
             return status;
         }
-        status = m_bounds.Check(value);
-        if (status != STATUS_SUCCESS) {
-            // The bound shown in user units is rounded: a value within the
-            // shown bound that converts just past the bound is the bound.
-            if (m_bounds.CheckUserValue<std::int64_t>(request.value, *m_converter) != STATUS_SUCCESS) {
-                return status;
-            }
-            m_bounds.ClampToBounds(value);
-        }
+        m_bounds.ClampToBounds(value);
         position.user_homing_offset = static_cast<std::int64_t>(value);
         return STATUS_SUCCESS;
     }

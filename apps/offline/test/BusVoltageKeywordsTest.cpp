@@ -60,7 +60,8 @@ TEST_F(BusVoltageKeywordsTest, WithRoleThresholdWritableAndCalibrationReachesReg
 
 // The capacitor current and its limit hold Q10 amperes: the recorder is told
 // the scale 1000 / 2^10 of the thousandths, and a written limit is kept as
-// the Q10 value at or below it (5.001 A is 5121, which reads 5.000 A). The
+// the nearest Q10 value that reads as it (5.001 A converts to 5121, which
+// reads 5.000 A; 5122 reads 5.001 A and is kept). The
 // model's board limit is 8 A, so the limit takes 0.8 A to 80 A; a value
 // taken that lies below the smallest Q10 limit is that limit.
 TEST_F(BusVoltageKeywordsTest, CapacitorCurrentKeywordsHoldQ10Amperes)
@@ -82,7 +83,7 @@ TEST_F(BusVoltageKeywordsTest, CapacitorCurrentKeywordsHoldQ10Amperes)
         const char* reads;
     };
     const SCase cases[] = {
-        {"5.001", "", "5.000 [Arms]"},
+        {"5.001", "", "5.001 [Arms]"},
         {"0.8", "", "0.800 [Arms]"},
         {"0.799", "Error: [0006] Argument less than minimum.", "0.800 [Arms]"},
         {"80", "", "80.000 [Arms]"},

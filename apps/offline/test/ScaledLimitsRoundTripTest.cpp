@@ -20,6 +20,7 @@ namespace {
 
 const std::string SCALED_LIMITS_ABOVE = "Error: [0004] Argument greater than maximum.";
 const std::string SCALED_LIMITS_BELOW = "Error: [0006] Argument less than minimum.";
+const std::string SCALED_LIMITS_NO_MINUS = "Error: [0089] No negative values allowed.";
 
 // A keyword under test: its name and, for an array, the element (" 1").
 struct SScaledLimitsKeyword
@@ -50,39 +51,55 @@ struct SScaledLimitsHelp
 std::string ScaledLimitsNumber(const std::string& reading) { return reading.substr(0, reading.find_first_of(" [")); }
 
 // The shown number moved by `step` thousandths, or by `step` whole counts.
+// Magnitudes take the whole unsigned 64-bit range, as the bounds of unsigned
+// keywords in large user units do.
 std::string ScaledLimitsStepBy(const std::string& shown, long long step, bool counts)
 {
-    const std::size_t point = shown.find('.');
-    const std::size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
-    std::string digits = shown;
+    const bool negative = shown.starts_with("-");
+    std::string digits = shown.substr(negative ? 1 : 0);
+    const std::size_t point = digits.find('.');
+    const std::size_t decimals = point == std::string::npos ? 0 : digits.size() - point - 1;
     if (point != std::string::npos) {
         digits.erase(point, 1);
     }
+    unsigned long long size = step < 0 ? 0ULL - static_cast<unsigned long long>(step) : static_cast<unsigned long long>(step);
     for (std::size_t i = counts ? 0 : 3; i < decimals; ++i) {
-        step *= 10;
+        size *= 10;
     }
-    const long long stepped = std::strtoll(digits.c_str(), nullptr, 10) + step;
-    std::string magnitude = std::to_string(stepped < 0 ? -stepped : stepped);
-    if (magnitude.size() <= decimals) {
-        magnitude.insert(0, decimals + 1 - magnitude.size(), '0');
+    const unsigned long long magnitude = std::strtoull(digits.c_str(), nullptr, 10);
+    // Away from zero adds to the magnitude; toward zero may cross it.
+    const bool away = negative ? step < 0 : step > 0;
+    bool stepped_negative = negative;
+    unsigned long long stepped = magnitude + size;
+    if (!away) {
+        stepped = magnitude >= size ? magnitude - size : size - magnitude;
+        stepped_negative = negative ? magnitude > size : magnitude < size;
+    }
+    std::string text = std::to_string(stepped);
+    if (text.size() <= decimals) {
+        text.insert(0, decimals + 1 - text.size(), '0');
     }
     if (decimals > 0) {
-        magnitude.insert(magnitude.size() - decimals, ".");
+        text.insert(text.size() - decimals, ".");
     }
-    return (stepped < 0 ? "-" : "") + magnitude;
+    return (stepped_negative && stepped != 0 ? "-" : "") + text;
 }
 
 // The shown number one step further out (direction +1 above, -1 below): one
 // thousandth, the finest value a user writes ("3141.593" gives "3141.594"
 // and "3141.592"), or one whole count where the unit is counts, whose
-// thousandths no position holds; where that step is finer than a double
-// holds at the bound's size (2^53 counts), the next number that is another
-// double.
+// thousandths no position holds. A number of thousandths (or counts) is
+// parsed whole, so one step past it is always another value; a number of
+// finer decimals goes through a double, so where that step is finer than a
+// double holds at the bound's size, the next number that is another double.
 std::string ScaledLimitsStepPast(const std::string& shown, int direction, bool counts)
 {
-    const double bound = std::strtod(shown.c_str(), nullptr);
     const std::size_t point = shown.find('.');
     const std::size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
+    if (counts || decimals <= 3) {
+        return ScaledLimitsStepBy(shown, direction, counts);
+    }
+    const double bound = std::strtod(shown.c_str(), nullptr);
     if (shown.size() - (point == std::string::npos ? 0 : 1) > 18) {
         // Too many digits to step as an integer (2^53 counts with six
         // decimals): the next double that shows as another number.
@@ -134,9 +151,13 @@ protected:
         for (const SScaledLimitsKeyword& keyword : keywords) {
             SCOPED_TRACE(keyword.name);
             const SScaledLimitsHelp help = Help(keyword);
+            // The default and the reading are taken back as themselves,
+            // not as a neighbour that the conversions round to.
             EXPECT_EQ(Write(keyword, help.fallback), "");
             const std::string reading = Read(keyword);
+            EXPECT_EQ(ScaledLimitsNumber(reading), help.fallback);
             EXPECT_EQ(Write(keyword, ScaledLimitsNumber(reading)), "");
+            EXPECT_EQ(Read(keyword), reading);
             const bool counts = reading.ends_with(" [Counts]");
             const std::string first = at_minimum ? help.maximum : help.minimum;
             const std::string last = at_minimum ? help.minimum : help.maximum;
@@ -145,7 +166,10 @@ protected:
                 EXPECT_EQ(ScaledLimitsNumber(Read(keyword)), bound);
             }
             EXPECT_EQ(Write(keyword, ScaledLimitsStepPast(help.maximum, 1, counts)), SCALED_LIMITS_ABOVE);
-            EXPECT_EQ(Write(keyword, ScaledLimitsStepPast(help.minimum, -1, counts)), SCALED_LIMITS_BELOW);
+            // Below a minimum of 0 an unsigned keyword refuses the minus sign.
+            const std::string below = ScaledLimitsStepPast(help.minimum, -1, counts);
+            EXPECT_EQ(Write(keyword, below),
+                      m_unsigned_values && below.starts_with("-") ? SCALED_LIMITS_NO_MINUS : SCALED_LIMITS_BELOW);
             EXPECT_EQ(ScaledLimitsNumber(Read(keyword)), last);
         }
     }
@@ -221,6 +245,7 @@ protected:
         }
     }
 
+    bool m_unsigned_values = false;  // the keywords under test take no minus sign
     ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
 };
 
@@ -394,6 +419,66 @@ TEST_F(ScaledLimitsRoundTripTest, ActionValuesReadAsWrittenAcrossUnitModesAndThe
     EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE"), "416666.688000 [rpm]");
     EXPECT_EQ(Ask("AXIS1.UNIT.VROTARY 2"), "");
     EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE"), "2500000.000000 [deg/s]");
+}
+
+// The user home offset one thousandth past its shown bounds, which converts
+// onto the internal bound itself (in counts, and in a user unit of PIN/POUT
+// 4294967295): refused, and the offset keeps its value.
+TEST_F(ScaledLimitsRoundTripTest, HomeOffsetRefusesAThousandthPastItsShownBounds)
+{
+    const SScaledLimitsKeyword offset{"AXIS1.HOME.OFFSETUSER", ""};
+    const std::vector<std::vector<std::string>> modes = {
+        {"AXIS1.UNIT.PROTARY 0"},
+        {"AXIS1.UNIT.PIN 4294967295", "AXIS1.UNIT.POUT 1", "AXIS1.UNIT.PROTARY 3"},
+    };
+    for (const std::vector<std::string>& mode : modes) {
+        SCOPED_TRACE(mode.back());
+        ASSERT_NO_FATAL_FAILURE(Select(mode));
+        const SScaledLimitsHelp help = Help(offset);
+        EXPECT_EQ(Write(offset, "0"), "");
+        EXPECT_EQ(Write(offset, ScaledLimitsStepPast(help.maximum, 1, false)), SCALED_LIMITS_ABOVE);
+        EXPECT_EQ(Write(offset, ScaledLimitsStepPast(help.minimum, -1, false)), SCALED_LIMITS_BELOW);
+        EXPECT_EQ(ScaledLimitsNumber(Read(offset)), "0.000");
+    }
+}
+
+// The acceleration keywords, unsigned thousandths, in user units so large
+// that their values pass the signed 64-bit range of thousandths: the user
+// unit of PIN/POUT 4294967295 on a rotary axis, a value taken in rpm/s and
+// shown in that unit, and Counts/s^2 on a linear motor after mm/s^2.
+TEST_F(ScaledLimitsRoundTripTest, AccelerationKeywordsTakeBackWhatTheyShowInLargeUserUnits)
+{
+    const std::vector<SScaledLimitsKeyword> keywords = {
+        {"AXIS1.CS.DEC", ""},
+        {"AXIS1.FBUS.ACC", ""},
+        {"AXIS1.FBUS.DEC", ""},
+        {"AXIS1.GEAR.ACC", ""},
+        {"AXIS1.GEAR.DEC", ""},
+        {"AXIS1.HOME.ACC", ""},
+        {"AXIS1.HOME.DEC", ""},
+        {"AXIS1.IL.COGCOMP.TEACH.ACC", ""},
+        {"AXIS1.IL.COGCOMP.TEACH.DEC", ""},
+        {"AXIS1.IL.COGCOMP.MOVETOSTART.ACC", ""},
+        {"AXIS1.IL.COGCOMP.MOVETOSTART.DEC", ""},
+        {"AXIS1.JOG.ACC", ""},
+        {"AXIS1.JOG.DEC", ""},
+        {"AXIS1.SM.ACC", ""},
+        {"AXIS1.SM.DEC", ""},
+        {"AXIS1.ZEROACC", ""},
+    };
+    m_unsigned_values = true;
+    const std::string large_unit = "AXIS1.UNIT.ACCROTARY 3";
+    const std::vector<SScaledLimitsMode> rotary = {{large_unit, large_unit}, {"AXIS1.UNIT.ACCROTARY 0", large_unit}};
+    ASSERT_NO_FATAL_FAILURE(Select({"AXIS1.UNIT.PIN 4294967295", "AXIS1.UNIT.POUT 1"}));
+    RunTable(rotary, keywords, "", "");
+    EXPECT_EQ(Ask("AXIS1.ZEROACC 9223372036854775.807"), "");
+    EXPECT_EQ(Ask("AXIS1.ZEROACC"), "9223372036854775.808 [(PIN/POUT)/s^2]");
+    EXPECT_EQ(Ask("AXIS1.ZEROACC 9223372036854775.808"), "");
+    EXPECT_EQ(Ask("AXIS1.ZEROACC 18446744073709551.616"), "Error: [0009] Argument is out of data-range.");
+    const std::vector<SScaledLimitsMode> linear = {{"AXIS1.UNIT.ACCLINEAR 1", "AXIS1.UNIT.ACCLINEAR 0"},
+                                                   {"AXIS1.UNIT.ACCLINEAR 0", "AXIS1.UNIT.ACCLINEAR 0"}};
+    ASSERT_NO_FATAL_FAILURE(Select({"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1"}));
+    RunTable(linear, keywords, "", "");
 }
 
 }  // namespace

@@ -228,7 +228,10 @@ std::uint64_t CBodePlot::FrequencyToUser(std::uint32_t internal) const
 
 EStatus CBodePlot::DurationToInternal(std::uint64_t user, std::uint32_t& internal) const
 {
-    if (user > std::numeric_limits<std::uint32_t>::max()) {
+    // With a wide gap the limits reach past 32 bits of milliseconds, and the
+    // bound and readings shown there are taken back; only a value whose
+    // product would overflow is refused here, the limits check the rest.
+    if (user > std::numeric_limits<std::uint64_t>::max() / STEPS_PER_SECOND) {
         return CmdStatus::AboveMaximum;
     }
     // The gap keyword keeps the gap at 1 or more.
