@@ -67,26 +67,9 @@ const SRoundTripExclusion ROUND_TRIP_LEFT_OUT[] = {
 
 // Known faults still open, each entry to go when its mend is in.
 const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
-    {"AXIS1\\.IL\\.COMPTABLE\\.MODULOVALUE", "", 0, "the compensation table's modulo value is not saved at all"},
-    {"AXIS1\\.MT\\.CAP", "[1-9]", 0,
-     "a capture channel's own settings are saved as the motion task's claim set them, and lost"},
-    {"ACTION[0-9]+\\.TASK", "20", 0, "DRV.RSTVAR after an action row's task 20 fails and leaves the row dead"},
-    {"FB1\\.(SELECT|LASTIDENTIFIED)", "(?!-1$|45$).*", 0,
-     "motor data entered while the motor feedback offers none (a selected or identified type other than the "
-     "connected device's) is locked again by a load and lost"},
-    {"AXIS1\\.IL\\.FBSOURCE", "(?!1$).*", 0, "the same, with the motor feedback on a channel without motor memory"},
-    {"X1\\.MODE", "1", 0, "the same, with the motor feedback's connector in its other mode"},
     {"AXIS1\\.UNIT\\.(PIN|POUT)", "[0-9]{5,}", 0,
-     "in user units far from the drive's own, values (accelerations, positions) read past or rounded off from "
-     "what their own write and the loads take back"},
-    {"AXIS1\\.UNIT\\.ACCLINEAR", "0", 0, "the same for linear accelerations in counts"},
-    {"ACTION[0-9]+\\.(TASKPARAM|SOURCEPARAM)", "", 0,
-     "action parameters refuse their own shown bounds in some unit modes, and a value taken in one unit mode is "
-     "lost through the card"},
-    {"AXIS1\\.MT\\.V", "-?0(\\.0*)?", 0,
-     "the card's load skips the field lines of a motion task without velocity, whatever the task holds (the run "
-     "writes no field of such a task either)"},
-    // Found by this test, not yet mended:
+     "in user units far from the drive's own, positions past 2^53 thousandths come back a count off through the "
+     "card"},
     {"AXIS1\\.MT\\.CNTL", "", 0x10,
      "a control word with the next-task bit set while no next task is set: the load of the next task (-1) clears "
      "the bit"},
@@ -94,13 +77,6 @@ const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
      "the feedback device sets its mechanics again when a load starts it: a linear type written for a rotary "
      "device is lost"},
 };
-
-// Keywords written after all others, so that no later write of another
-// keyword leaves them past a limit or invalid (known faults: such a value is
-// saved and then refused by the drive's own load): compare elements armed
-// before their width changes, the wake and shake current and the sensorless
-// start speed above a motor limit lowered later.
-const char* const ROUND_TRIP_WRITTEN_LAST = "^(CMP[0-9]+\\.REARM|AXIS1\\.WS\\.IMAX|AXIS1\\.SENSORLESS\\.RPMSTART)$";
 
 // Keywords whose refused write may change the value (as decided for them):
 // activating an action row of an invalid configuration clears its active
@@ -110,10 +86,6 @@ const char* const ROUND_TRIP_WRITTEN_LAST = "^(CMP[0-9]+\\.REARM|AXIS1\\.WS\\.IM
 const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED =
     "^(ACTION[0-9]+\\.ACTIVE|CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|MODVAL1|MODVAL2|MODEN))$";
 const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|MODVAL1|MODVAL2|MODEN)$";
-
-// The fields of a motion task, which the run leaves alone while the task has
-// no velocity (see the known faults).
-const char* const ROUND_TRIP_MOTION_TASK_FIELD = "^AXIS1\\.MT\\.(ACC|DEC|CNTL|P|TNEXT|MTNEXT)$";
 
 std::uint32_t RoundTripSeed()
 {
@@ -452,11 +424,6 @@ protected:
             target += " " + keyword.elements[std::uniform_int_distribution<std::size_t>(
                                 0, keyword.elements.size() - 1)(m_random)];
         }
-        static const std::regex task_field(ROUND_TRIP_MOTION_TASK_FIELD);
-        if (std::regex_match(keyword.name, task_field) &&
-            Ask("AXIS1.MT.V" + target.substr(keyword.name.size())).starts_with("0.000 ")) {
-            return;
-        }
         const SRoundTripHelp help = RoundTripParseHelp(Ask("DRV.HELP " + target));
         std::optional<std::string> value;
         for (int attempt = 0; attempt < 5 && !value; ++attempt) {
@@ -488,15 +455,11 @@ protected:
     }
 
     // The keywords of the listing written (arrays at a few elements) in a
-    // random order: the ones to come last, or all others.
-    void WriteAll(const SRoundTripListing& listing, bool last_ones)
+    // random order.
+    void WriteAll(const SRoundTripListing& listing)
     {
-        static const std::regex last(ROUND_TRIP_WRITTEN_LAST);
         std::vector<const SRoundTripKeyword*> order;
         for (const SRoundTripKeyword& keyword : listing.keywords) {
-            if (std::regex_match(keyword.name, last) != last_ones) {
-                continue;
-            }
             const std::size_t writes =
                 keyword.elements.empty() ? 1 : std::min(keyword.elements.size(), ROUND_TRIP_ELEMENTS_PER_ARRAY);
             order.insert(order.end(), writes, &keyword);
@@ -534,7 +497,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
         m_names.push_back(keyword.name);
     }
 
-    WriteAll(fresh, false);
+    WriteAll(fresh);
     // Keywords the writes freed (motor data under AXIS1.MOTOR.AUTOSET 0, say)
     // are written too.
     SRoundTripListing freed = Listing();
@@ -542,8 +505,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
         return std::ranges::any_of(fresh.keywords,
                                    [&keyword](const SRoundTripKeyword& known) { return known.name == keyword.name; });
     });
-    WriteAll(freed, false);
-    WriteAll(Listing(), true);
+    WriteAll(freed);
     const std::size_t written = m_accepted + m_refused;
     std::string refusals;
     for (const auto& [reply, count] : m_refusals) {
