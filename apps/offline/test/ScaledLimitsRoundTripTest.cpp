@@ -345,15 +345,18 @@ TEST_F(ScaledLimitsRoundTripTest, ActionParametersTakeBackWhatTheyShowInEveryUni
 
 // A row's condition value on a recordable keyword (source 26) of 16- and
 // 32-bit types, with and without a unit converter, in deg/s and rpm: the
-// range its type holds is shown and taken, one step past it refused, and
-// nothing is stored wrapped or clipped, read, saved and loaded in the other
-// mode.
+// range its type holds (as far as its converter takes values back) is shown
+// and taken, one step past it refused, and nothing is stored wrapped or
+// clipped, read, saved and loaded in the other mode.
 TEST_F(ScaledLimitsRoundTripTest, ConditionValuesOnRecordableKeywordsTakeBackWhatTheyShow)
 {
     const std::vector<std::string> bound = {
         "AXIS1.VL.FB",       "AXIS1.VL.CMD", "AXIS1.MT.VCMD",        "AXIS1.FBUS.V",  "AXIS1.FBUS.ACC",
         "AXIS1.FBUS.DEC",    "AXIS1.IL.CMD", "AXIS1.VL.ACCFILTERED", "AXIS1.TEMP",    "AXIS1.IL.CMDINTERNAL",
         "AXIS1.GEAR.STATE",  "DIN.STATES",   "AXIS1.VL.FBINTERNAL",  "AXIS1.MOTOR.TEMPC",
+        // An angle whose converter shows 65535 as 360 degrees and would take
+        // 360 as 0: its range ends at the last degree taken back.
+        "AXIS1.MOTOR.PHASE",
     };
     std::vector<SScaledLimitsKeyword> keywords;
     for (std::size_t i = 0; i < bound.size(); ++i) {

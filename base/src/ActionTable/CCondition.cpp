@@ -146,6 +146,49 @@ EStatus CheckReadsBack(CConvertCommandData& converter, std::uint8_t user, std::u
     return STATUS_SUCCESS;
 }
 
+// Whether the converter shows an internal value as a user value of the same
+// sign that it takes back as that internal value (give or take its rounding).
+bool ShowsAndTakesBack(CConvertCommandData& converter, std::uint8_t user, std::uint8_t internal, double value)
+{
+    double shown = value;
+    if (ConvertThrough(converter, false, internal, user, shown) != STATUS_SUCCESS || (shown < 0.0) != (value < 0.0) ||
+        (shown > 0.0) != (value > 0.0)) {
+        return false;
+    }
+    double back = shown;
+    return ConvertThrough(converter, true, user, internal, back) == STATUS_SUCCESS &&
+           CheckReadsBack(converter, user, internal, shown, back) == STATUS_SUCCESS;
+}
+
+// The internal values a bound keyword's converter shows and takes back: its
+// internal type's range, an end drawn in to the outermost value the converter
+// still shows with its sign and takes back where it overflows near that end
+// (an angle shown as 360 degrees at 65535 that would be taken as 0, a voltage
+// whose user value passes its type's range).
+std::shared_ptr<CCommandLimits> ConvertedRange(const CCommand& command, CConvertCommandData& converter)
+{
+    std::shared_ptr<CCommandLimits> range = Limits::DataTypeRange(command.GetDataType());
+    const std::uint8_t user = UserTypeOf(command);
+    const std::uint8_t internal = command.GetDataType();
+    double ends[2] = {std::bit_cast<double>(range->GetMinimum()), std::bit_cast<double>(range->GetMaximum())};
+    bool drawn_in = false;
+    for (double& end : ends) {
+        if (end == 0.0 || ShowsAndTakesBack(converter, user, internal, end)) {
+            continue;
+        }
+        // Between zero (taken) and the end (not taken), halving the gap.
+        double taken = 0.0;
+        double refused = end;
+        while (std::fabs(refused - taken) > 1.0) {
+            const double middle = std::trunc((taken + refused) / 2.0);
+            (ShowsAndTakesBack(converter, user, internal, middle) ? taken : refused) = middle;
+        }
+        end = taken;
+        drawn_in = true;
+    }
+    return drawn_in ? Limits::MakeRange(ends[0], ends[1]) : range;
+}
+
 }  // namespace
 
 // ---- CCondition ----
@@ -177,6 +220,8 @@ void CCondition::BindRecordableParameter(const SourceBinding* binding)
     std::shared_ptr<CCommandLimits> limits = binding->command->GetLimits();
     if (limits != nullptr && (limits->GetTypeFlags() & ATT_DOUBLE_IEEE) != 0) {
         m_value_limits = std::move(limits);
+    } else if (const std::shared_ptr<CConvertCommandData> converter = binding->command->GetConverter()) {
+        m_value_limits = ConvertedRange(*binding->command, *converter);
     } else {
         m_value_limits = Limits::DataTypeRange(binding->command->GetDataType());
     }
