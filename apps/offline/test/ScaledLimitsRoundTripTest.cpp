@@ -96,7 +96,7 @@ std::string ScaledLimitsStepPast(const std::string& shown, int direction, bool c
 {
     const std::size_t point = shown.find('.');
     const std::size_t decimals = point == std::string::npos ? 0 : shown.size() - point - 1;
-    if (counts || decimals <= 3) {
+    if (decimals <= 3) {
         return ScaledLimitsStepBy(shown, direction, counts);
     }
     const double bound = std::strtod(shown.c_str(), nullptr);
