@@ -371,7 +371,15 @@ void CAxis::TakeMotorDataFromFeedback()
     // parameters recomputes it: the keywords a device with a memory locked
     // are freed here, before a load restores the values they held, and a
     // hand-entered value stays saved.
+    UpdateMotorKeywordLocks();
+}
+
+void CAxis::UpdateMotorKeywordLocks()
+{
     m_motor_parameters.UpdateAutoSetAttributes();
+    // Freeing the motor keywords frees AXIS#.DBILIMIT too, which stays
+    // locked while the axis sets it.
+    UpdateDbiLimitAttributes();
 }
 
 bool CAxis::NeedsCommutationSearch() const
@@ -723,7 +731,7 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
             ctf0 == 0 ? 0U : static_cast<std::uint32_t>(1e9 / (static_cast<double>(ctf0) * 2.0 * M_PI)));
     }
     if ((high & CHANGE_HIGH_FEEDBACK) != 0) {
-        m_motor_parameters.UpdateAutoSetAttributes();
+        UpdateMotorKeywordLocks();
         if ((low & CHANGE_MAX_VELOCITY_INPUTS) != 0 && IsVelocityThresholdAtDefault()) {
             SetVelocityThresholdFromMotor();
         }

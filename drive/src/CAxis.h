@@ -237,6 +237,9 @@ public:
     // The motor parameters from the current-loop feedback's memory, and the
     // motor keywords locked or freed as that device has motor data or not.
     void TakeMotorDataFromFeedback();
+    // The motor keywords locked or freed as AUTOSET and the feedback's motor
+    // data say, AXIS#.DBILIMIT as its own mode says.
+    void UpdateMotorKeywordLocks();
     void OnFeedbackReset();
     void OnFeedbackFault();
 

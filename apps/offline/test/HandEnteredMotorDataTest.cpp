@@ -40,6 +40,8 @@ protected:
         for (const SHandEnteredValue& value : row.values) {
             EXPECT_EQ(Ask(value.keyword), value.reads) << after;
         }
+        // The axis still sets the dynamic-brake current (AUTOSET 1).
+        EXPECT_EQ(Ask("AXIS1.DBILIMIT 1"), HAND_ENTERED_READ_ONLY) << after;
     }
 
     ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
@@ -93,6 +95,7 @@ TEST_F(HandEnteredMotorDataTest, ComesBackThroughBothSavesForEveryEncoderWithout
         EXPECT_EQ(Ask(row.select), "");
         EXPECT_EQ(Ask("AXIS1.MOTOR.IDMAX 8"), "");
         EXPECT_EQ(Ask("AXIS1.MOTOR.IDMAX"), "8.000 [Arms]");
+        EXPECT_EQ(Ask("AXIS1.DBILIMIT 1"), HAND_ENTERED_READ_ONLY);
     }
 }
 
