@@ -84,8 +84,8 @@ const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
 // setpoint validation's status (a compare element armed that way gets its old
 // mode back from the run).
 const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED =
-    "^(ACTION[0-9]+\\.ACTIVE|CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|MODVAL1|MODVAL2|MODEN))$";
-const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|MODVAL1|MODVAL2|MODEN)$";
+    "^(ACTION[0-9]+\\.ACTIVE|CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN))$";
+const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN)$";
 
 std::uint32_t RoundTripSeed()
 {
