@@ -214,6 +214,13 @@ TEST_F(NvParametersProgramTest, CompareWriteThatLeavesAnArmedSetpointInvalidAnsw
           {"CMP2.STARTVAL 8 5000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
          load_error,
          {{"CMP2.STARTVAL 8", "5000.000 [Counts]"}}},
+        {"modulo switched on, then narrowed, under an armed width wider than its range",
+         {{"CMP1.WIDTHVAL 1 2000", ""}, {"CMP1.REARM 1 2", ""}, {"CMP1.MODVAL2 1000", ""},
+          {"CMP1.MODEN 1", "Error: [0122] Modulo range is smaller than the setpoint width."},
+          {"CMP1.MODVAL2 5000", ""},
+          {"CMP1.MODVAL2 1000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
+         "(CMP1.REARM) Load Error: [3] Data value is invalid.\r\nError: [0253] NV parameters error",
+         {{"CMP1.MODEN", "1"}, {"CMP1.MODVAL2", "1000.000 [Counts]"}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +234,14 @@ TEST_F(NvParametersProgramTest, CompareWriteThatLeavesAnArmedSetpointInvalidAnsw
             EXPECT_EQ(NvParametersProgramAsk(m_client, line), reply) << line;
         }
         EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.RSTVAR"), "");
+        // A reset leaves a setpoint armed: disarmed here, so that the next
+        // case's modulo changes meet only its own.
+        for (const char* channel : {"CMP1", "CMP2"}) {
+            for (int i = 1; i <= 8; ++i) {
+                EXPECT_EQ(NvParametersProgramAsk(m_client, std::string(channel) + ".ARM " + std::to_string(i) + " 0"),
+                          "");
+            }
+        }
     }
 }
 

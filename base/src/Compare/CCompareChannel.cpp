@@ -345,7 +345,15 @@ EStatus CCompareChannel::SetModulo(bool on)
     if (status == STATUS_SUCCESS) {
         status = m_window.Write64(REG_MODULO_BASE, base);
     }
-    return status == STATUS_SUCCESS ? RefreshSetpoints(true) : status;
+    if (status == STATUS_SUCCESS) {
+        status = RefreshSetpoints(true);
+    }
+    // A client's modulo change that leaves an armed setpoint invalid is kept
+    // and answered with the arming check's status, as a width change is.
+    for (std::uint16_t i = 1; status == STATUS_SUCCESS && i <= SETPOINTS; ++i) {
+        status = CheckArmedSetpoint(i, STATUS_SUCCESS);
+    }
+    return status;
 }
 
 EStatus CCompareChannel::SetModuloValue(std::int64_t& field, std::int64_t value)
