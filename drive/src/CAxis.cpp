@@ -739,7 +739,10 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
             m_required_parameters.ClearPending(REQUIRED_VOLTMAX);
         }
     }
-    if ((low & CHANGE_CONTINUOUS_CURRENT) != 0 || (high & CHANGE_HIGH_DBI_MODE) != 0) {
+    // The value the axis sets is the continuous current bounded by the peak
+    // current: a change of either sets it anew, in whichever order a load
+    // restores them.
+    if ((low & (CHANGE_CONTINUOUS_CURRENT | CHANGE_PEAK_CURRENT)) != 0 || (high & CHANGE_HIGH_DBI_MODE) != 0) {
         ApplyDbiLimitMode();
     }
     if ((low & CHANGE_PITCH) != 0) {

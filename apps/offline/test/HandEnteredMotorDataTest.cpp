@@ -100,3 +100,53 @@ TEST_F(HandEnteredMotorDataTest, ComesBackThroughBothSavesForEveryEncoderWithout
 }
 
 }  // namespace
+
+// On a model whose drive peak current lies above the motor's, the
+// dynamic-brake current the axis sets is the motor's continuous current
+// bounded by its peak current: it follows a change of either, in either
+// order, and so whatever order a load restores them in (the continuous
+// current's line comes before the peak current's).
+class HandEnteredPeakCurrentTest : public HandEnteredMotorDataTest
+{
+protected:
+    void BeforeStart() override { ASSERT_EQ(m_program->Command("model=VRX7T-OPE-4V12S-A100-A000"), ""); }
+
+    void ExpectDbiLimit(const std::string& shown, const std::string& after)
+    {
+        EXPECT_EQ(Ask("AXIS1.MOTOR.IPEAK"), "11.802 [Arms]") << after;
+        EXPECT_EQ(Ask("AXIS1.DBILIMIT"), shown + " [Arms]") << after;
+        const std::string listing = Ask("DRV.NVLIST");
+        EXPECT_NE(listing.find("\r\n#AXIS1.DBILIMIT " + shown + "\r\n"), std::string::npos) << after;
+    }
+};
+
+TEST_F(HandEnteredPeakCurrentTest, AutomaticDbiLimitFollowsThePeakCurrentLiveAndThroughEveryLoad)
+{
+    ASSERT_EQ(Ask("AXIS1.MOTOR.AUTOSET 1"), "");
+    ASSERT_EQ(Ask("FB1.SELECT 134"), "");
+    ASSERT_EQ(Ask("AXIS1.MOTOR.TYPE 2"), "");
+    // The continuous current first: the default peak current bounds it.
+    ASSERT_EQ(Ask("AXIS1.MOTOR.ICONT 249.550"), "");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), "9.000 [Arms]");
+    // The peak current afterwards, down and up.
+    ASSERT_EQ(Ask("AXIS1.MOTOR.IPEAK 5"), "");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), "5.000 [Arms]");
+    ASSERT_EQ(Ask("AXIS1.MOTOR.IPEAK 11.802"), "");
+    ExpectDbiLimit("11.802", "written");
+    // A continuous current below the peak current is the value itself.
+    ASSERT_EQ(Ask("AXIS1.MOTOR.ICONT 4"), "");
+    EXPECT_EQ(Ask("AXIS1.DBILIMIT"), "4.000 [Arms]");
+    ASSERT_EQ(Ask("AXIS1.MOTOR.ICONT 249.550"), "");
+    ExpectDbiLimit("11.802", "written again");
+
+    ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    ExpectDbiLimit("11.802", "DRV.NVLOAD");
+    EXPECT_EQ(Ask("DRV.RSTVAR"), "");
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    ExpectDbiLimit("11.802", "DRV.RSTVAR and DRV.NVLOAD");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    ExpectDbiLimit("11.802", "SD.LOADPARAM in a fresh drive");
+}
