@@ -484,4 +484,31 @@ TEST_F(ScaledLimitsRoundTripTest, AccelerationKeywordsTakeBackWhatTheyShowInLarg
     RunTable(linear, keywords, "", "");
 }
 
+// Acceleration values a linear motor of wide pitch shows in Counts/s^2 past
+// the signed 64-bit range of thousandths, and not at a bound (where a value
+// clamped on the way in would read as written): the card's file, which lists
+// the motor's pitch and the feedback's after them, loads them back in a fresh
+// drive, and so does the flash.
+TEST_F(ScaledLimitsRoundTripTest, AccelerationValuesPastTheSignedRangeLoadBackFromTheCardInAFreshDrive)
+{
+    const std::vector<SScaledLimitsKeyword> keywords = {
+        {"AXIS1.IL.COGCOMP.MOVETOSTART.ACC", ""},
+        {"AXIS1.IL.COGCOMP.TEACH.DEC", ""},
+        {"AXIS1.SM.DEC", ""},
+    };
+    m_unsigned_values = true;
+    ASSERT_NO_FATAL_FAILURE(Select({"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1", "AXIS1.MOTOR.POLES 510",
+                                    "AXIS1.MOTOR.PITCH 261.960", "FB1.LINEPITCH 297640.252", "AXIS1.UNIT.ACCLINEAR 0"}));
+    for (const SScaledLimitsKeyword& keyword : keywords) {
+        // Three quarters of the maximum: no bound a clamped load would keep.
+        const double value = std::strtod(Help(keyword).maximum.c_str(), nullptr) * 3 / 4;
+        char text[64];
+        std::snprintf(text, sizeof text, "%.3f", value);
+        EXPECT_EQ(Write(keyword, text), "") << keyword.name;
+    }
+    const std::vector<std::string> readings = ReadWithinShownBounds(keywords);
+    EXPECT_GT(std::strtod(readings.front().c_str(), nullptr), 9223372036854775.807) << readings.front();
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoad(keywords, readings));
+}
+
 }  // namespace
