@@ -85,11 +85,12 @@ const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
 
 // Keywords whose refused write may change the value (as decided for them):
 // activating an action row of an invalid configuration clears its active
-// flag; a compare channel's values and modes are stored and answer the
-// setpoint validation's status (a compare element armed that way gets its old
-// mode back from the run).
+// flag; clearing a motor value's auto-set flag while the feedback offers no
+// motor data keeps the flag cleared and answers 3; a compare channel's values
+// and modes are stored and answer the setpoint validation's status (a compare
+// element armed that way gets its old mode back from the run).
 const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED =
-    "^(ACTION[0-9]+\\.ACTIVE|CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN))$";
+    "^(ACTION[0-9]+\\.ACTIVE|AXIS1\\.MOTOR\\.DISAUTOSET|CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN))$";
 const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN)$";
 
 std::uint32_t RoundTripSeed()
