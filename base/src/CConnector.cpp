@@ -20,6 +20,10 @@ namespace {
 constexpr const char* CONNECTOR_SOURCE_PATH = "base/src/CConnector";
 // Bit of the feedback's user-parameter change mask: the type selection changed.
 constexpr std::uint64_t CHANGE_TYPE_SELECTION = 2;
+// The mode is restored in a load's first group: whether the connector's
+// feedback has a device (and with it the motor data that locks the motor
+// keywords) is settled before the feedback selections and the motor data.
+constexpr std::int32_t NV_ORDER_MODE = 0;
 }  // namespace
 
 CConnector::CConnector(IFeedbackManager& feedbacks, CDigitalIoManager& dios, std::uint8_t number, Mode mode)
@@ -195,12 +199,14 @@ void CConnector::RegisterModeCommands(CCommandList& list, const char* mode_name,
                                       std::uint16_t instance, std::uint8_t max_mode, std::uint8_t default_mode)
 {
     using C = CConnector;
-    list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
+    auto* mode = new CReadWriteCommand<std::uint8_t>(
         ID_MODE, mode_name, instance, default_mode, ATT_NV | ATT_GROUPED, 0, 1, true,
         std::make_shared<CGetCmdDataReturnType<C, std::uint8_t>>(this, [](C* c) { return c->GetMode(); }),
         std::make_shared<CSetCmdDataReturnEStatus<C, std::uint8_t>>(this,
                                                                      [](C* c, std::uint8_t v) { return c->SetMode(v); }),
-        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, max_mode)));
+        std::make_shared<CCommandLimitsMinMax<std::uint8_t>>(0, max_mode));
+    mode->SetNvOrder(NV_ORDER_MODE);
+    list.RegisterCommand(mode);
     // Shown to a user of role level 2 or higher only.
     list.RegisterCommand(new CReadWriteCommand<std::uint8_t>(
         ID_EEO_LOOPBACK, loopback_name, instance, 0, ATT_GROUPED, static_cast<std::uint32_t>(ATT_PRODUCTION >> 32), 1,

@@ -24,11 +24,11 @@ struct SHandEnteredValue
     std::string reads;
 };
 
-// An FB1 selection whose device has no valid motor data, and the motor
-// keywords it leaves free.
+// The settings that leave FB1 without a device with valid motor data, and
+// the motor keywords they leave free.
 struct SHandEnteredCase
 {
-    std::string select;
+    std::vector<std::string> select;
     std::vector<SHandEnteredValue> values;
 };
 
@@ -57,17 +57,24 @@ TEST_F(HandEnteredMotorDataTest, ComesBackThroughBothSavesForEveryEncoderWithout
     // adapter types included). Without an encoder the memory's first
     // keywords stay locked (MOTOR.R among them), the later ones are free.
     std::vector<SHandEnteredCase> cases = {
-        {"FB1.SELECT 1", {{"AXIS1.MOTOR.IDMAX 8.5", "AXIS1.MOTOR.IDMAX", "8.500 [Arms]"}}},
+        {{"FB1.SELECT 1"}, {{"AXIS1.MOTOR.IDMAX 8.5", "AXIS1.MOTOR.IDMAX", "8.500 [Arms]"}}},
+        // The SFD3 selected, its connector in its other mode: the peak current
+        // is restored in the load's first group, the connector's mode before it.
+        {{"X1.MODE 1", "FB1.SELECT 45"},
+         {{"AXIS1.MOTOR.IPEAK 122.150", "AXIS1.MOTOR.IPEAK", "122.150 [Arms]"},
+          {"AXIS1.MOTOR.IDMAX 8.5", "AXIS1.MOTOR.IDMAX", "8.500 [Arms]"}}},
     };
     for (const char* type : {"46", "110", "111", "112", "120", "121", "130", "131", "132", "133", "134", "136", "140", "141"}) {
-        cases.push_back({std::string("FB1.SELECT ") + type, both});
+        cases.push_back({{std::string("FB1.SELECT ") + type}, both});
     }
     for (const SHandEnteredCase& row : cases) {
-        SCOPED_TRACE(row.select);
+        SCOPED_TRACE(row.select.back());
         // The defaults: the SFD3 with its motor data, the motor keywords locked.
         ASSERT_EQ(Ask("DRV.RSTVAR"), "");
         ASSERT_EQ(Ask("AXIS1.MOTOR.IDMAX 8"), HAND_ENTERED_READ_ONLY);
-        ASSERT_EQ(Ask(row.select), "");
+        for (const std::string& setting : row.select) {
+            ASSERT_EQ(Ask(setting), "") << setting;
+        }
         ASSERT_EQ(Ask("AXIS1.MOTOR.AUTOSET 1"), "");
         for (const SHandEnteredValue& value : row.values) {
             ASSERT_EQ(Ask(value.write), "") << value.write;
@@ -92,7 +99,9 @@ TEST_F(HandEnteredMotorDataTest, ComesBackThroughBothSavesForEveryEncoderWithout
         ExpectValues(row, "SD.LOADPARAM after DRV.RSTVAR");
         // Selecting the encoder without motor data frees them by itself.
         EXPECT_EQ(Ask("DRV.RSTVAR"), "");
-        EXPECT_EQ(Ask(row.select), "");
+        for (const std::string& setting : row.select) {
+            EXPECT_EQ(Ask(setting), "") << setting;
+        }
         EXPECT_EQ(Ask("AXIS1.MOTOR.IDMAX 8"), "");
         EXPECT_EQ(Ask("AXIS1.MOTOR.IDMAX"), "8.000 [Arms]");
         EXPECT_EQ(Ask("AXIS1.DBILIMIT 1"), HAND_ENTERED_READ_ONLY);

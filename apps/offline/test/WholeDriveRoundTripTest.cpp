@@ -71,7 +71,6 @@ const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
      "motor data entered while the motor feedback offers none (an identified type other than the connected "
      "device's) is refused as read-only by a load, which frees the motor keywords only once it restores this"},
     {"AXIS1\\.IL\\.FBSOURCE", "(?!1$).*", 0, "the same, with the motor feedback on a channel without motor memory"},
-    {"X1\\.MODE", "1", 0, "the same, with the motor feedback's connector in its other mode"},
     {"AXIS1\\.UNIT\\.(PIN|POUT)", "[0-9]{5,}", 0,
      "in user units far from the drive's own, positions past 2^53 thousandths come back a count off through the "
      "card"},
