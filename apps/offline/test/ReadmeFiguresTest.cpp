@@ -1,6 +1,6 @@
 // The README's figures, checked against the program: the number of commands
-// "help" lists, the number of model strings "models" lists, the commands that
-// serve only models the program does not offer, each with the error it
+// "help" lists, the benchmark programs, the number of model strings "models"
+// lists, the commands that serve only models the program does not offer, each with the error it
 // answers, the forms `safety.fw.ver` takes, a model string in lower case, the
 // stage that checks the includes, the sources of the lowest floor, and, on
 // the started program, the default
@@ -84,11 +84,40 @@ protected:
     offline::COffline m_offline;
 };
 
+// "help" is a command and lists every other one.
 TEST_F(ReadmeFiguresTest, HelpAndModelsListAsManyLinesAsTheReadmeSays)
 {
     ASSERT_FALSE(m_readme.empty());
-    EXPECT_EQ(static_cast<int>(Lines(Ask("help")).size()), ReadmeFigure("`help` lists the (\\w+) commands"));
+    const std::vector<std::string> names = Lines(Ask("help"));
+    EXPECT_EQ(static_cast<int>(names.size()), ReadmeFigure("`help` lists the other (\\w+), one name a line"));
+    EXPECT_EQ(static_cast<int>(names.size()) + 1, ReadmeFigure("The protocol has (\\w+) commands: `help` lists"));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "help"), 0);
+    EXPECT_NE(Ask("help"), "Error: Unknown command.\n");
     EXPECT_EQ(static_cast<int>(Lines(Ask("models")).size()), ReadmeFigure("`models` lists the (\\w+) supported"));
+}
+
+// The benchmark paragraph names every program of bench/, and no other.
+TEST_F(ReadmeFiguresTest, BenchmarkParagraphNamesEveryBenchmarkProgram)
+{
+    std::smatch paragraph;
+    ASSERT_TRUE(std::regex_search(m_readme, paragraph,
+                                  std::regex("are one program per file of `bench/`, (\\w+) in all, (.*?)\\. Build them")));
+    std::vector<std::string> named;
+    const std::string text = paragraph[2].str();
+    const std::regex program("`(\\w+Bench)`");
+    for (auto p = std::sregex_iterator(text.begin(), text.end(), program); p != std::sregex_iterator(); ++p) {
+        named.push_back((*p)[1].str());
+    }
+    std::vector<std::string> files;
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(ProjectFilePath("bench"))) {
+        if (entry.path().extension() == ".cpp") {
+            files.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(named.begin(), named.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(named, files);
+    EXPECT_EQ(static_cast<int>(files.size()), Figure(paragraph[1].str()));
 }
 
 // The paragraph names each command after the error it answers; "#" stands

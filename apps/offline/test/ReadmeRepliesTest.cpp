@@ -3,8 +3,10 @@
 // the replies to wrong answers of the Maintainer challenge and to answers
 // without one, FB#.USERID on the simulated encoders, an empty VRX_SD_ROOT,
 // the settings no client reaches, the SD walks given symbolic links or
-// meeting paths past 255 characters, the drive names the card refuses, and
-// the command line's refused ports.
+// meeting paths past 255 characters, the drive names the card refuses, the
+// command line's refused ports and the errors that end the program, the log
+// file's name and the drive time, changing passwords, keyword lines with
+// leading blanks, and a card folder that cannot serve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -70,10 +73,9 @@ public:
     ReadmeRepliesProgram()
     {
         m_program.ReadUntil("==>");
-        const std::uint16_t port = TelnetClient::FindFreePort();
-        EXPECT_EQ(m_program.Command("port=" + std::to_string(port)), "");
+        EXPECT_EQ(m_program.Command("port=" + std::to_string(m_port)), "");
         EXPECT_EQ(m_program.Command("start"), "");
-        EXPECT_TRUE(m_client.Connect(port));
+        EXPECT_TRUE(m_client.Connect(m_port));
     }
     ~ReadmeRepliesProgram()
     {
@@ -88,8 +90,18 @@ public:
     std::string Ask(const std::string& line) { return m_client.Ask(line, std::chrono::seconds(20)); }
     OfflineProcess& Program() { return m_program; }
 
+    // "stop", "start" on the same port and a new client.
+    void Restart()
+    {
+        m_client.Close();
+        EXPECT_EQ(m_program.Command("stop"), "");
+        EXPECT_EQ(m_program.Command("start"), "");
+        EXPECT_TRUE(m_client.Connect(m_port));
+    }
+
 private:
     OfflineProcess m_program;
+    std::uint16_t m_port = TelnetClient::FindFreePort();
     TelnetClient m_client;
 };
 
@@ -473,6 +485,289 @@ TEST_F(ReadmeRepliesTest, PortsTheCommandLineRefusesAnswerAsTheReadmeSays)
         EXPECT_EQ(program.Wait(), std::stoi(port[6].str()));
         EXPECT_EQ(program.ReadAllError(), port[5].str());
         EXPECT_EQ(program.ReadAllOutput(), "");
+    }
+}
+
+// The errors that end the program: an unknown argument, a second "-p" and a
+// number setting that is no number each go to standard error without a line
+// end, with exit status 1.
+TEST_F(ReadmeRepliesTest, ErrorsThatEndTheProgramHaveNoLineEnd)
+{
+    const std::smatch arguments = Readme(
+        "An argument that does not begin with `-p` prints \"([^\"]+)\" and the argument, a second `-p` \"([^\"]+)\", "
+        "each with exit status (\\d+)\\. These errors, like every error that ends the program \\(a number setting "
+        "that is no number, see Settings\\), go to standard error without a line end");
+    const std::smatch setting = Readme(
+        "it prints \"(Error: Setting (VRX_NVCLEAR_WORD) is not a 32-bit number \\(decimal, or hexadecimal with "
+        "0x\\)\\.)\" \\(with the setting's name, never its value\\) on standard error, without a line end \\(right "
+        "after the `(==>)` before it, when standard input is not a terminal\\), and exits with status (\\d+)\\.");
+    ASSERT_EQ(arguments.size(), 4U);
+    ASSERT_EQ(setting.size(), 5U);
+
+    const std::pair<std::vector<std::string>, std::string> lines[] = {
+        {{"-x"}, arguments[1].str() + "-x"},
+        {{"p5000"}, arguments[1].str() + "p5000"},
+        {{"-p5000", "-p5001"}, arguments[2].str()},
+    };
+    for (const auto& [args, error] : lines) {
+        SCOPED_TRACE(args.back());
+        OfflineProcess program(args);
+        EXPECT_EQ(program.Wait(), std::stoi(arguments[3].str()));
+        EXPECT_EQ(program.ReadAllError(), error);
+        EXPECT_EQ(program.ReadAllOutput(), "");
+    }
+
+    std::optional<OfflineProcess> program;
+    {
+        const std::string name = setting[2].str();
+        const ReadmeRepliesSetting word(name.c_str(), "12a");
+        program.emplace();
+    }
+    EXPECT_EQ(program->ReadUntil(setting[3].str()), setting[3].str());
+    program->Write("start\n");
+    EXPECT_EQ(program->Wait(), std::stoi(setting[4].str()));
+    EXPECT_EQ(program->ReadAllError(), setting[1].str());
+    EXPECT_EQ(program->ReadAllOutput(), "");
+}
+
+// "0000d:00h:12m:10s" or "0000d-00h-12m-10s" in seconds.
+std::int64_t ReadmeRepliesDriveTime(const std::string& text)
+{
+    std::smatch parts;
+    if (!std::regex_match(text, parts, std::regex("(\\d{4})d[:-](\\d{2})h[:-](\\d{2})m[:-](\\d{2})s"))) {
+        ADD_FAILURE() << "no drive time: " << text;
+        return -1;
+    }
+    return ((std::stoll(parts[1].str()) * 24 + std::stoll(parts[2].str())) * 60 + std::stoll(parts[3].str())) * 60 +
+           std::stoll(parts[4].str());
+}
+
+// The seconds of the host's monotonic clock.
+std::int64_t ReadmeRepliesHostSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// SD.LOGEN 1 opens its file under the name the README gives, with the "~"
+// until the next SD.LOGEN 1 or "stop"; the name's time and the parameter
+// file's first line are the host's monotonic clock while DRV.RUNTIME reads 0.
+TEST_F(ReadmeRepliesTest, TheLogFileIsNamedAfterTheHostClockAndKeepsItsMarkUntilClosed)
+{
+    const std::smatch log_file = Readme(
+        "SD.LOGEN 1 opens a log file in the folder \"log_files\" of the drive's folder, named after the drive time "
+        "\\(below\\): with the default DRV.NAME, \"(vrx7t_drives/no-name/log_files/log_)(\\d{4}d-\\d\\dh-\\d\\dm-\\d\\ds)"
+        "(\\.txt)(~)\" \\(a second file opened within the same second gets \"(-1)\" before \"\\.txt\", the next \"-2\", "
+        "and so on\\)\\. The file keeps the \"~\" that marks it open, and (SD.LIST) shows it so, after (SD.LOGEN 0) "
+        "too, until the next (SD.LOGEN 1) or the end of the drive \\(`(stop)`, `exit`\\) closes it and drops the "
+        "\"~\"\\.");
+    const std::smatch drive_time = Readme(
+        "The drive time, in the log file's name and in the first line of \"parameters.vrx\" \\(\"(# File Created on "
+        "SD at \\(drive time\\): )(\\d{4}d:\\d\\dh:\\d\\dm:\\d\\ds)\"\\), is the host's monotonic clock, which on Linux "
+        "counts from the machine's start, whatever (DRV.RUNTIME) reads\\.");
+    ASSERT_EQ(log_file.size(), 10U);
+    ASSERT_EQ(drive_time.size(), 4U);
+    EXPECT_GE(ReadmeRepliesDriveTime(log_file[2].str()), 0);
+    EXPECT_GE(ReadmeRepliesDriveTime(drive_time[2].str()), 0);
+    const std::string stem = log_file[1].str();
+    const std::string mark = log_file[4].str();
+
+    namespace fs = std::filesystem;
+    const ScopedSdRoot card;
+    ReadmeRepliesProgram program;
+    const fs::path folder = card.Root() / fs::path(stem).parent_path();
+    // The log files in the folder, and the drive time each name holds.
+    const auto files = [&folder] {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::regex name("log_(\\d{4}d-\\d\\dh-\\d\\dm-\\d\\ds)(-\\d+)?\\.txt(~?)");
+    const auto within = [](const std::string& time, std::int64_t before, std::int64_t after) {
+        const std::int64_t seconds = ReadmeRepliesDriveTime(time);
+        EXPECT_LE(before, seconds) << time;
+        EXPECT_LE(seconds, after) << time;
+    };
+
+    std::int64_t before = ReadmeRepliesHostSeconds();
+    ASSERT_EQ(program.Ask(log_file[8].str()), "");
+    std::int64_t after = ReadmeRepliesHostSeconds();
+    std::vector<std::string> open = files();
+    ASSERT_EQ(open.size(), 1U);
+    std::smatch first;
+    ASSERT_TRUE(std::regex_match(open[0], first, name)) << open[0];
+    EXPECT_EQ(first[2].str(), "");
+    EXPECT_EQ(first[3].str(), mark);
+    within(first[1].str(), before, after);
+    const std::string listed = "f /" + stem + first[1].str() + log_file[3].str() + mark + "\r\n";
+
+    ASSERT_EQ(program.Ask(log_file[7].str()), "");
+    EXPECT_EQ(files(), open);
+    EXPECT_NE(program.Ask(log_file[6].str()).find(listed), std::string::npos);
+
+    // The parameter file's first line; DRV.RUNTIME has not moved.
+    before = ReadmeRepliesHostSeconds();
+    ASSERT_EQ(program.Ask("SD.SAVEPARAM"), "");
+    after = ReadmeRepliesHostSeconds();
+    const std::string parameters = ScopedSdRoot::Read(card.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx");
+    const std::string created = drive_time[1].str();
+    ASSERT_EQ(parameters.rfind(created, 0), 0U) << parameters.substr(0, 80);
+    within(parameters.substr(created.size(), parameters.find("\r\n") - created.size()), before, after);
+    EXPECT_EQ(program.Ask(drive_time[3].str()), "00d:00h:00m:00s");
+
+    // The next SD.LOGEN 1 closes the first file and opens a second.
+    before = ReadmeRepliesHostSeconds();
+    ASSERT_EQ(program.Ask(log_file[8].str()), "");
+    after = ReadmeRepliesHostSeconds();
+    std::vector<std::string> two = files();
+    ASSERT_EQ(two.size(), 2U);
+    if (two[0].back() == mark.back()) {
+        std::swap(two[0], two[1]);  // the closed file first
+    }
+    std::smatch closed;
+    std::smatch second;
+    ASSERT_TRUE(std::regex_match(two[0], closed, name)) << two[0];
+    ASSERT_TRUE(std::regex_match(two[1], second, name)) << two[1];
+    EXPECT_EQ(closed[1].str(), first[1].str());
+    EXPECT_EQ(closed[2].str() + closed[3].str(), "");
+    EXPECT_EQ(second[3].str(), mark);
+    within(second[1].str(), before, after);
+    // Within the same second the second name is numbered.
+    EXPECT_EQ(second[2].str(), second[1].str() == first[1].str() ? log_file[5].str() : "");
+
+    // "stop" closes it too.
+    ASSERT_EQ(program.Program().Command(log_file[9].str()), "");
+    for (const std::string& file : files()) {
+        EXPECT_NE(file.back(), mark.back()) << file;
+    }
+    EXPECT_EQ(files().size(), 2U);
+}
+
+// Changing admin's password, adding a user and the sizes each takes; the
+// users are gone after "stop". A keyword line with blanks before the keyword
+// is not found.
+TEST_F(ReadmeRepliesTest, PasswordsUsersAndKeywordLinesAnswerAsTheReadmeSays)
+{
+    const std::smatch users = Readme(
+        "Logged in as admin, `(DRV.SETUSERPWD) admin <new>` changes admin's password \\((\\d+) to (\\d+) "
+        "characters\\); `(DRV.ADDUSER) <name> <password>` adds a user, with a name of (\\d+) to (\\d+) letters, "
+        "digits or \"_\" and a password of (\\d+) to (\\d+) characters \\(a longer name or password, or a shorter "
+        "one, answers \"([^\"]+)\" or \"([^\"]+)\"\\), who may change its own password with DRV.SETUSERPWD under the "
+        "same rule\\. The users and their passwords live in the simulated flash: after `stop` and `start` the users "
+        "are admin alone, with the serial as password\\.");
+    const std::smatch blanks = Readme(
+        "A keyword line starts with the keyword: a line that starts with a blank or a tab \\(a blank, then "
+        "`(DRV.NAME)`\\) answers error (\\d+) \\(\"([^\"]+)\"\\)\\.");
+    ASSERT_EQ(users.size(), 11U);
+    ASSERT_EQ(blanks.size(), 4U);
+    const std::string set = users[1].str() + " ";
+    const std::string add = users[4].str() + " ";
+    const auto size = [&users](int group) { return static_cast<std::size_t>(std::stoul(users[group].str())); };
+    const std::string bad_name = users[9].str();
+    const std::string bad_password = users[10].str();
+    const std::string serial = "0-0000-00000";
+
+    ReadmeRepliesProgram program;
+    const std::string not_found = ReadmeRepliesError(blanks[2].str(), blanks[3].str());
+    for (const std::string& line : {" " + blanks[1].str(), "\t" + blanks[1].str(), "  " + blanks[1].str() + " 5"}) {
+        EXPECT_EQ(program.Ask(line), not_found) << line;
+    }
+    EXPECT_EQ(program.Ask(blanks[1].str()), "no-name");
+
+    ASSERT_EQ(program.Ask("DRV.LOGIN admin " + serial), "");
+    // admin's own password: 1 to 128 characters.
+    EXPECT_EQ(program.Ask(set + "admin " + std::string(size(3) + 1, 'p')), bad_password);
+    const std::string admin(size(2), 'q');
+    ASSERT_EQ(program.Ask(set + "admin " + admin), "");
+    ASSERT_EQ(program.Ask("DRV.LOGOUT"), "");
+    EXPECT_EQ(program.Ask("DRV.LOGIN admin " + serial), ReadmeRepliesError("52", "Access denied."));
+    ASSERT_EQ(program.Ask("DRV.LOGIN admin " + admin), "");
+    ASSERT_EQ(program.Ask(set + "admin " + std::string(size(3), 'r')), "");
+
+    // A user's name and password sizes.
+    const std::string password(size(7), 'w');
+    const std::pair<std::string, std::string> refused[] = {
+        {std::string(size(5) - 1, 'u') + " " + password, bad_name},
+        {std::string(size(6) + 1, 'u') + " " + password, bad_name},
+        {std::string(size(5), 'u') + " " + std::string(size(7) - 1, 'w'), bad_password},
+        {std::string(size(5), 'u') + " " + std::string(size(8) + 1, 'w'), bad_password},
+    };
+    for (const auto& [arguments, reply] : refused) {
+        EXPECT_EQ(program.Ask(add + arguments), reply) << arguments;
+    }
+    const std::string shortest(size(5), 'u');
+    const std::string longest = "v_1" + std::string(size(6) - 3, 'v');  // letters, digits and "_"
+    ASSERT_EQ(program.Ask(add + shortest + " " + password), "");
+    ASSERT_EQ(program.Ask(add + longest + " " + std::string(size(8), 'w')), "");
+    ASSERT_EQ(program.Ask("DRV.LISTUSERS"), "admin\r\n" + shortest + "\r\n" + longest);
+
+    // The user changes its own password under the same rule.
+    ASSERT_EQ(program.Ask("DRV.LOGIN " + shortest + " " + password), "");
+    EXPECT_EQ(program.Ask(set + shortest + " " + std::string(size(7) - 1, 'x')), bad_password);
+    ASSERT_EQ(program.Ask(set + shortest + " " + std::string(size(7), 'x')), "");
+    ASSERT_EQ(program.Ask("DRV.LOGIN " + shortest + " " + std::string(size(7), 'x')), "");
+
+    program.Restart();
+    ASSERT_EQ(program.Ask("DRV.LOGIN admin " + serial), "");
+    EXPECT_EQ(program.Ask("DRV.LISTUSERS"), "admin");
+}
+
+// A VRX_SD_ROOT that cannot serve: "/" and a file. The drive starts, logs
+// nothing about it, and the SD keywords answer the README's errors.
+TEST_F(ReadmeRepliesTest, ACardFolderThatCannotServeAnswersAsTheReadmeSays)
+{
+    const std::smatch unusable = Readme(
+        "A `VRX_SD_ROOT` that cannot serve as the card starts the drive as usual, and neither the start nor a "
+        "keyword logs a line about it; only the SD keywords tell\\. With the host's \"/\" \\(`VRX_SD_ROOT=/`\\), "
+        "([A-Z0-9. ,]+) and ([A-Z0-9. ]+) answer error (\\d+) \\(\"([^\"]+)\"\\); with a file, or a folder that "
+        "cannot be created, they answer error (\\d+) \\(\"([^\"]+)\"\\)\\. (SD.LOGEN) reads (\\d) after its refused "
+        "write all the same, and (SD.LOADFW.START) answers as on a card that lacks what it looks for: its usage "
+        "line, then error (\\d+) \\(\"([^\"]+)\"\\) without `-f`, error (\\d+) \\(\"([^\"]+)\"\\) with it\\.");
+    ASSERT_EQ(unusable.size(), 14U);
+    std::vector<std::string> keywords;
+    const std::string named = unusable[1].str() + ", " + unusable[2].str();
+    const std::regex keyword("SD\\.[A-Z.]+( 1)?");
+    for (auto k = std::sregex_iterator(named.begin(), named.end(), keyword);
+         k != std::sregex_iterator(); ++k) {
+        keywords.push_back(k->str());
+    }
+    ASSERT_EQ(keywords.size(), 9U);
+    // What each keyword is given: a path where it needs one.
+    const std::map<std::string, std::string> arguments = {
+        {"SD.READFILE", " /x"}, {"SD.DELETEFILE", " /x"}, {"SD.DELETEDIR", " /x"}};
+    const std::string usage = "Usage: SD.LOADFW [-d <drive-name> | -f <fw-image-name> ]\r\n";
+
+    const ScopedSdRoot card;  // restores the setting and removes its folder
+    const std::filesystem::path file = card.Outside() / "card-file";
+    ScopedSdRoot::Write(file, "not a folder");
+    const std::pair<std::string, std::string> roots[] = {
+        {"/", ReadmeRepliesError(unusable[3].str(), unusable[4].str())},
+        {file.string(), ReadmeRepliesError(unusable[5].str(), unusable[6].str())},
+    };
+    for (const auto& [root, error] : roots) {
+        SCOPED_TRACE(root);
+        const ReadmeRepliesSetting setting(SDCardOrganizer::ROOT_SETTING, root);
+        ReadmeRepliesProgram program;
+        const std::string started = program.Program().Command("log");
+        for (const std::string& keyword : keywords) {
+            const auto argument = arguments.find(keyword);
+            const std::string line = keyword + (argument != arguments.end() ? argument->second : "");
+            EXPECT_EQ(program.Ask(line), error) << line;
+        }
+        EXPECT_EQ(program.Ask(unusable[7].str()), unusable[8].str());
+        EXPECT_EQ(program.Ask(unusable[9].str()), usage + ReadmeRepliesError(unusable[10].str(), unusable[11].str()));
+        EXPECT_EQ(program.Ask(unusable[9].str() + " -f VRX7T-S-(EC)-A-1.0.i00s"),
+                  usage + ReadmeRepliesError(unusable[12].str(), unusable[13].str()));
+        // Nothing in the log names the card or the failures.
+        const std::string log = program.Program().Command("log");
+        for (const std::string& text : {std::string(" Error "), std::string("SD"), root == "/" ? file.string() : root}) {
+            EXPECT_EQ(log.find(text), std::string::npos) << text << "\n" << log;
+        }
+        EXPECT_NE(started.find(" Info "), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(card.Root()));
     }
 }
 
