@@ -90,11 +90,9 @@ protected:
 };
 
 // Drive A lists 400 compensation-table entries and USER.INT1 111, drive B 40
-// entries and USER.INT1 222; both save at the same moment, again and again.
-// Every time the file is the whole listing of a drive that answered nothing
-// (the other one's save came first, or failed and left the file alone), and
-// no partial or extra file stays beside it. The first saves, on an empty
-// card, both make the drive's folders.
+// entries and USER.INT1 222; both save at the same moment, again and again,
+// mostly on an empty card (both make the card's and the drive's folders). Both saves succeed, one after the other: the file is the whole
+// listing of one of them, and no partial or extra file stays beside it.
 TEST_F(SdCardOwnFilesTest, TwoDrivesSavingAtOnceLeaveOneWholeListing)
 {
     SdOwnFilesDrive a;
@@ -104,11 +102,6 @@ TEST_F(SdCardOwnFilesTest, TwoDrivesSavingAtOnceLeaveOneWholeListing)
     ASSERT_EQ(a.Ask("USER.INT1 111"), "");
     ASSERT_EQ(a.Ask("AXIS1.IL.COMPTABLE.DATA.SIZE 400"), "");
     ASSERT_EQ(b.Ask("USER.INT1 222"), "");
-
-    ASSERT_TRUE(a.Send("SD.SAVEPARAM"));
-    ASSERT_TRUE(b.Send("SD.SAVEPARAM"));
-    EXPECT_EQ(a.Reply(), "");
-    EXPECT_EQ(b.Reply(), "");
 
     ASSERT_EQ(a.Ask("SD.SAVEPARAM"), "");
     const std::string listing_a = SavedListing();
@@ -120,21 +113,19 @@ TEST_F(SdCardOwnFilesTest, TwoDrivesSavingAtOnceLeaveOneWholeListing)
 
     const std::set<std::string> card{"vrx7t_drives/", "vrx7t_drives/no-name/", "vrx7t_drives/no-name/drv_info.txt",
                                      "vrx7t_drives/no-name/parameters.vrx"};
-    const std::string file_error = "Error: [0096] File error trying to access the SD Card.";
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
+        if (round % 3 != 2) {
+            fs::remove_all(Root());
+        }
         ASSERT_TRUE(a.Send("SD.SAVEPARAM"));
         ASSERT_TRUE(b.Send("SD.SAVEPARAM"));
-        const std::string reply_a = a.Reply();
-        const std::string reply_b = b.Reply();
-        EXPECT_TRUE(reply_a.empty() || reply_a == file_error) << reply_a;
-        EXPECT_TRUE(reply_b.empty() || reply_b == file_error) << reply_b;
+        EXPECT_EQ(a.Reply(), "");
+        EXPECT_EQ(b.Reply(), "");
         const std::string saved = SavedListing();
-        const bool is_a = saved == listing_a;
-        const bool is_b = saved == listing_b;
-        EXPECT_TRUE((is_a && reply_a.empty()) || (is_b && reply_b.empty()))
+        EXPECT_TRUE(saved == listing_a || saved == listing_b)
             << "file of " << saved.size() << " bytes (A's listing " << listing_a.size() << ", B's "
-            << listing_b.size() << "), A answered [" << reply_a << "], B answered [" << reply_b << "]";
+            << listing_b.size() << ")";
         EXPECT_EQ(Card(), card);
     }
 }
