@@ -300,9 +300,13 @@ EStatus SDFile::Rename(std::string_view new_sd_path)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    // The new name itself: a link there is replaced, not followed.
+    // A link at the new name that leads off the card refuses like any path
+    // that leaves it; one that stays on it is replaced, not followed.
     fs::path target;
-    status = m_card.ToHostPath(new_sd_path, target, false);
+    status = m_card.ToHostPath(new_sd_path, target);
+    if (status == STATUS_SUCCESS) {
+        status = m_card.ToHostPath(new_sd_path, target, false);
+    }
     if (status != STATUS_SUCCESS) {
         return status;
     }

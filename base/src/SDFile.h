@@ -71,8 +71,9 @@ public:
     // stood there); 96 when the host refuses.
     EStatus Keep();
     // 3 for a new path of 256 characters or more; the new path is checked
-    // like the first; 96 when the host refuses. One rename replaces whatever
-    // has the new name: a link there is replaced, never followed.
+    // like the first (357 for a link there that leads off the card); 96 when
+    // the host refuses. One rename replaces whatever has the new name: a link
+    // there is replaced, never followed.
     EStatus Rename(std::string_view new_sd_path);
     void AttachCrc(CCrc32* crc) { m_crc = crc; }
 

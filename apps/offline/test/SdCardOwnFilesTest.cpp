@@ -183,11 +183,12 @@ TEST_F(SdCardOwnFilesTest, ALoadWhileOthersSaveAppliesOneWholeFile)
     EXPECT_GT(whole_loads, 0);
 }
 
-// A symbolic link (to a file on the card) and a hard link (to a file outside
-// it) at each name the drive writes. A save replaces a link at a final name
-// with its file and one at a temporary name with its own file; a failing
-// backup removes only a file it wrote itself. What a link points to is never
-// written, moved or removed.
+// A symbolic link (to a file on the card), a hard link (to a file outside
+// it) and a file the drive did not write at each name the drive writes. A
+// save replaces a link at a final name with its file and one at a temporary
+// name with its own file; a failing backup removes only a file it wrote
+// itself. What a link points to is never written, moved or removed. A link
+// that leads off the card is refused, as every path that leaves it.
 TEST_F(SdCardOwnFilesTest, ALinkAtAnOwnFileNameIsNeverWrittenThrough)
 {
     SdOwnFilesDrive drive;
@@ -204,7 +205,8 @@ TEST_F(SdCardOwnFilesTest, ALinkAtAnOwnFileNameIsNeverWrittenThrough)
     {
         Symbolic,
         Hard,
-        Plain  // a file the drive did not write
+        Plain,  // a file the drive did not write
+        OffCard  // a symbolic link to the file outside
     };
     const struct
     {
@@ -224,8 +226,11 @@ TEST_F(SdCardOwnFilesTest, ALinkAtAnOwnFileNameIsNeverWrittenThrough)
          {"vrx7t_firmware/", "vrx7t_firmware/FW.i00s~"}},
     };
     for (const auto& c : cases) {
-        for (const Kind kind : {Symbolic, Hard, Plain}) {
-            const char* what = kind == Symbolic ? "symbolic link" : kind == Hard ? "hard link" : "file";
+        for (const Kind kind : {Symbolic, Hard, Plain, OffCard}) {
+            const char* what = kind == Symbolic ? "symbolic link"
+                               : kind == Hard   ? "hard link"
+                               : kind == Plain  ? "file"
+                                                : "link off the card";
             SCOPED_TRACE(c.line + std::string(" with a ") + what + " at " + c.name);
             fs::remove_all(Root());
             ScopedSdRoot::Write(precious, "precious");
@@ -236,8 +241,15 @@ TEST_F(SdCardOwnFilesTest, ALinkAtAnOwnFileNameIsNeverWrittenThrough)
                 fs::create_symlink(precious, at);
             } else if (kind == Hard) {
                 fs::create_hard_link(far, at);
-            } else {
+            } else if (kind == Plain) {
                 ScopedSdRoot::Write(at, "left");
+            } else {
+                // Refused like every path that leaves the card.
+                fs::create_symlink(far, at);
+                EXPECT_EQ(drive.Ask(c.line), "Error: [0357] SD Card operation prohibited.");
+                EXPECT_EQ(ScopedSdRoot::Read(far), "far");
+                EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at)));
+                continue;
             }
 
             EXPECT_EQ(drive.Ask(c.line), c.reply);
