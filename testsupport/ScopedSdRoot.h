@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "SDCardOrganizer.h"
@@ -52,6 +53,22 @@ public:
     {
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
+    }
+    // Every entry below `folder` by its path relative to it; folders end in
+    // "/", symbolic links in "@". Links are not followed.
+    static std::set<std::string> Entries(const std::filesystem::path& folder)
+    {
+        std::set<std::string> entries;
+        for (const std::filesystem::directory_entry& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            std::string name = entry.path().lexically_relative(folder).string();
+            if (entry.is_symlink()) {
+                name += "@";
+            } else if (entry.is_directory()) {
+                name += "/";
+            }
+            entries.insert(std::move(name));
+        }
+        return entries;
     }
 
 private:

@@ -457,7 +457,7 @@ EStatus SDCardManager::WriteParameterFile(CCharBuf* reply)
     }
     const std::string path = folder + "/" + PARAMETER_FILE;
     SDFile file(m_card, path + TEMPORARY_SUFFIX);
-    status = file.Open(SDFile::Mode::Write);
+    status = file.Open(SDFile::Mode::Replace);
     if (status != STATUS_SUCCESS) {
         return status;
     }
@@ -506,7 +506,7 @@ EStatus SDCardManager::WriteDriveInfo(bool overwrite)
         return STATUS_SUCCESS;
     }
     SDFile file(m_card, path + TEMPORARY_SUFFIX);
-    status = file.Open(SDFile::Mode::Write);
+    status = file.Open(SDFile::Mode::Replace);
     if (status != STATUS_SUCCESS) {
         return status;
     }
@@ -879,7 +879,7 @@ EStatus SDCardManager::Backup::Open()
         return result;
     }
     file = std::make_unique<SDFile>(manager.m_card, firmware_folder + "/" + BACKUP_TEMPORARY_FILE);
-    result = file->Open(SDFile::Mode::Write);
+    result = file->Open(SDFile::Mode::Replace);
     if (result != STATUS_SUCCESS) {
         // Nothing was created, so nothing is removed.
         file.reset();
@@ -1208,7 +1208,7 @@ EStatus SDCardManager::Backup::Finish()
             SetPlainError("User Image already exists and Overwrite forbidden. Delete: " + image_path + ", Or rename " +
                           temporary_path);
             // The package is complete; the message offers it for renaming.
-            keep_file = true;
+            keep_file = file->Keep() == STATUS_SUCCESS;
             return CmdStatus::WrongArgument;
         }
         const EStatus removed = image.Remove();
@@ -1366,18 +1366,25 @@ EStatus SDCardManager::StartLogFile()
 {
     (void)CloseLogFile();
     // Two files started within one second would share a name, and the
-    // rename of the second would replace the first: such a file gets a number.
+    // rename of the second would replace the first: such a file gets a
+    // number. Anything at a name takes it, a link too (it is never written
+    // through).
+    auto taken = [this](const std::string& sd_path) {
+        fs::path host;
+        std::error_code ec;
+        return m_card.ToHostPath(sd_path, host, false) == STATUS_SUCCESS && fs::exists(fs::symlink_status(host, ec));
+    };
     const std::string stem = m_log_folder + "/log_" + FormatDriveTime(LOG_TIME_FORMAT);
     std::string path = stem + ".txt";
     for (int number = 1; number < 1000; ++number) {
-        if (!SDFile(m_card, path).Exists() && !SDFile(m_card, path + TEMPORARY_SUFFIX).Exists()) {
+        if (!taken(path) && !taken(path + TEMPORARY_SUFFIX)) {
             break;
         }
         path = stem + "-" + std::to_string(number) + ".txt";
     }
     m_log_file = std::make_unique<SDFile>(m_card, path + TEMPORARY_SUFFIX);
     m_log_size = 0;
-    return m_log_file->Open(SDFile::Mode::Write);
+    return m_log_file->Open(SDFile::Mode::Create);
 }
 
 void SDCardManager::AppendLogText(const char* text)

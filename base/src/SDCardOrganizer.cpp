@@ -65,7 +65,8 @@ EStatus SDCardOrganizer::CheckRoot() const
     std::error_code ec;
     if (!fs::is_directory(m_root, ec)) {
         // First use: the card's folder is the user's alone.
-        if (!fs::create_directories(m_root, ec) || ec) {
+        // Another drive may make it at the same moment.
+        if (!fs::create_directories(m_root, ec) && (ec || !fs::is_directory(m_root, ec))) {
             return CmdStatus::SdFileSystemError;
         }
         fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::replace, ec);

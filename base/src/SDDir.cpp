@@ -41,7 +41,10 @@ EStatus SDDir::Create()
         return STATUS_SUCCESS;
     }
     std::error_code ec;
-    if (!fs::create_directories(m_host_path, ec) || ec) {
+    const bool created = fs::create_directories(m_host_path, ec);
+    // A folder that another program (another drive on the card) made
+    // meanwhile counts as made.
+    if (ec || (!created && !IsDirectory())) {
         return CmdStatus::Prohibited;
     }
     fs::permissions(m_host_path, fs::perms::owner_all, fs::perm_options::add, ec);

@@ -1,11 +1,15 @@
 #include "SDFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <system_error>
+#include <thread>
 
 #include "CCrc32.h"
 #include "SDCardOrganizer.h"
@@ -26,6 +30,15 @@ bool AddOwnerWrite(int fd)
     return (info.st_mode & S_IWUSR) != 0 || ::fchmod(fd, (info.st_mode & 07777) | S_IWUSR) == 0;
 }
 
+// Closes the descriptor, if any, and forgets it.
+void SDFileCloseDescriptor(int& fd)
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+}
+
 }  // namespace
 
 SDFile::SDFile(const SDCardOrganizer& card, std::string_view sd_path)
@@ -37,6 +50,54 @@ SDFile::SDFile(const SDCardOrganizer& card, std::string_view sd_path)
 SDFile::~SDFile()
 {
     (void)Close();
+    DiscardBeside();
+    UnlockFolder();
+}
+
+EStatus SDFile::OwnHostPath(fs::path& own) const
+{
+    if (m_path_status != STATUS_SUCCESS) {
+        return m_path_status;
+    }
+    return m_card.ToHostPath(m_sd_path, own, false);
+}
+
+EStatus SDFile::LockFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return CmdStatus::SdFileError;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FOLDER_LOCK_WAIT_MS);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            // A host that has no folder locks: the new file is still made new.
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return CmdStatus::SdFileError;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_folder_fd = fd;
+    return STATUS_SUCCESS;
+}
+
+void SDFile::UnlockFolder()
+{
+    SDFileCloseDescriptor(m_folder_fd);
+}
+
+void SDFile::DiscardBeside()
+{
+    if (!m_beside.empty()) {
+        (void)::unlink(m_beside.c_str());
+        m_beside.clear();
+    }
 }
 
 EStatus SDFile::Open(Mode mode)
@@ -45,25 +106,54 @@ EStatus SDFile::Open(Mode mode)
         return m_path_status;
     }
     (void)Close();
-    // The checked path is already resolved: a link that appeared since is
-    // not followed.
-    const int flags = mode == Mode::Write ? (O_WRONLY | O_CREAT | O_TRUNC) : O_RDONLY;
-    // Without waiting: a named pipe on the card would otherwise hold the
-    // opening thread until a peer appears.
+    DiscardBeside();
+    UnlockFolder();
     int fd = -1;
-    do {
-        fd = ::open(m_host_path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        return CmdStatus::SdFileError;
+    if (mode == Mode::Read) {
+        // The checked path is already resolved: a link that appeared since is
+        // not followed. Without waiting: a named pipe on the card would
+        // otherwise hold the opening thread until a peer appears.
+        do {
+            fd = ::open(m_host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        } while (fd < 0 && errno == EINTR);
+        const int status_flags = fd < 0 ? -1 : ::fcntl(fd, F_GETFL);
+        if (fd >= 0 && (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0)) {
+            ::close(fd);
+            fd = -1;
+        }
+    } else {
+        // The name itself: a link there is neither followed nor written through.
+        fs::path own;
+        const EStatus status = OwnHostPath(own);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        m_host_path = std::move(own);
+        if (mode == Mode::Replace) {
+            const EStatus locked = LockFolder(m_host_path.parent_path());
+            if (locked != STATUS_SUCCESS) {
+                return locked;
+            }
+        }
+        do {
+            fd = ::open(m_host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno == EEXIST && mode == Mode::Replace) {
+            std::string beside = m_host_path.string() + "XXXXXX";
+            fd = ::mkostemp(beside.data(), O_CLOEXEC);
+            if (fd >= 0) {
+                m_beside = std::move(beside);
+            }
+        }
     }
-    const int status_flags = ::fcntl(fd, F_GETFL);
-    if (status_flags < 0 || ::fcntl(fd, F_SETFL, status_flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
+    if (fd < 0) {
+        UnlockFolder();
         return CmdStatus::SdFileError;
     }
     if (!AddOwnerWrite(fd)) {
         ::close(fd);
+        DiscardBeside();
+        UnlockFolder();
         return CmdStatus::SdFileSystemError;
     }
     m_fd = fd;
@@ -72,10 +162,7 @@ EStatus SDFile::Open(Mode mode)
 
 EStatus SDFile::Close()
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
+    SDFileCloseDescriptor(m_fd);
     return STATUS_SUCCESS;
 }
 
@@ -130,12 +217,29 @@ EStatus SDFile::Size(std::uint32_t& size) const
     if (m_path_status != STATUS_SUCCESS) {
         return m_path_status;
     }
-    if (!Exists()) {
-        return CmdStatus::SdFileNotFound;
+    std::uintmax_t bytes = 0;
+    if (m_fd >= 0) {
+        // The file that was opened: another writer may have put a new one
+        // under the path since.
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0) {
+            return CmdStatus::SdFileError;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            return CmdStatus::SdFileNotFound;
+        }
+        bytes = static_cast<std::uintmax_t>(info.st_size);
+    } else {
+        if (!Exists()) {
+            return CmdStatus::SdFileNotFound;
+        }
+        std::error_code ec;
+        bytes = fs::file_size(m_host_path, ec);
+        if (ec) {
+            return CmdStatus::SdFileError;
+        }
     }
-    std::error_code ec;
-    const std::uintmax_t bytes = fs::file_size(m_host_path, ec);
-    if (ec || bytes >= FOUR_GIB) {
+    if (bytes >= FOUR_GIB) {
         return CmdStatus::SdFileError;
     }
     size = static_cast<std::uint32_t>(bytes);
@@ -154,14 +258,36 @@ EStatus SDFile::GetRemovalPath(fs::path& target) const
 
 EStatus SDFile::Remove()
 {
+    (void)Close();
+    if (!m_beside.empty()) {
+        // Only the file this object made: what has the name stays.
+        const bool removed = ::unlink(m_beside.c_str()) == 0;
+        m_beside.clear();
+        UnlockFolder();
+        return removed ? STATUS_SUCCESS : CmdStatus::SdFileError;
+    }
     fs::path target;
     const EStatus status = GetRemovalPath(target);
     if (status != STATUS_SUCCESS) {
+        UnlockFolder();
         return status;
     }
-    (void)Close();
     std::error_code ec;
-    return fs::remove(target, ec) && !ec ? STATUS_SUCCESS : CmdStatus::SdFileError;
+    const bool removed = fs::remove(target, ec) && !ec;
+    UnlockFolder();
+    return removed ? STATUS_SUCCESS : CmdStatus::SdFileError;
+}
+
+EStatus SDFile::Keep()
+{
+    if (m_beside.empty()) {
+        return STATUS_SUCCESS;
+    }
+    if (::rename(m_beside.c_str(), m_host_path.c_str()) != 0) {
+        return CmdStatus::SdFileError;
+    }
+    m_beside.clear();
+    return STATUS_SUCCESS;
 }
 
 EStatus SDFile::Rename(std::string_view new_sd_path)
@@ -169,17 +295,25 @@ EStatus SDFile::Rename(std::string_view new_sd_path)
     if (new_sd_path.size() > SDCardOrganizer::MAX_PATH_LENGTH) {
         return CmdStatus::InvalidData;
     }
-    if (m_path_status != STATUS_SUCCESS) {
-        return m_path_status;
-    }
-    fs::path target;
-    const EStatus status = m_card.ToHostPath(new_sd_path, target);
+    fs::path source;
+    EStatus status = OwnHostPath(source);
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    if (m_card.IsRoot(target) || ::rename(m_host_path.c_str(), target.c_str()) != 0) {
+    // A link at the new name that leads off the card refuses like any path
+    // that leaves it; one that stays on it is replaced, not followed.
+    fs::path target;
+    status = m_card.ToHostPath(new_sd_path, target);
+    if (status == STATUS_SUCCESS) {
+        status = m_card.ToHostPath(new_sd_path, target, false);
+    }
+    if (status != STATUS_SUCCESS) {
+        return status;
+    }
+    if (m_card.IsRoot(target) || Keep() != STATUS_SUCCESS || ::rename(source.c_str(), target.c_str()) != 0) {
         return CmdStatus::SdFileError;
     }
+    UnlockFolder();
     std::error_code ec;
     fs::permissions(target, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ec);
     m_sd_path = std::string(new_sd_path);

@@ -1,6 +1,8 @@
 // One file of the SD card, named by its SD path: open, read, write, size,
 // remove and rename on the host. A path that leaves the card is refused with
-// 357 by every operation and touches nothing.
+// 357 by every operation and touches nothing. A file is written only when it
+// was created new: an existing file, or a link, at a name the drive writes is
+// never written through; a rename replaces what stands at the new name.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +21,9 @@ class SDFile
 public:
     enum class Mode : std::uint8_t
     {
-        Read,   // read only, binary
-        Write   // create or truncate, write only, binary
+        Read,     // read only, binary
+        Create,   // a new file, write only, binary: 96 when anything (a link too) has the name
+        Replace   // the new file that Rename puts in place of another (below)
     };
 
     // Keeps the checked host form; does not touch the host otherwise.
@@ -38,6 +41,13 @@ public:
     bool IsOpen() const { return m_fd >= 0; }
 
     // 96 when the host refuses; owner write permission is added on success.
+    // Replace takes the folder's write lock first and holds it until Rename,
+    // Remove or the end of the object, so that the writers of one folder (of
+    // every drive on the card) take turns; 96 when it cannot be had within
+    // FOLDER_LOCK_WAIT_MS. When something already stands at the name (what an
+    // earlier write left, a link), it stays as it is and the new file is made
+    // under a name of its own beside it ("<name>XXXXXX"); Keep or Rename moves
+    // it to its name once it is complete, and a file never completed is removed.
     EStatus Open(Mode mode);
     EStatus Close();
     // Every byte in one call, fed to the attached CRC; 96 when not open or
@@ -47,25 +57,44 @@ public:
     EStatus Read(void* buffer, std::size_t count, std::size_t& read);
     // True when the path is a regular file.
     bool Exists() const;
-    // 95 when the path is not a regular file, 96 for 4 GiB or more.
+    // 95 when the path is not a regular file, 96 for 4 GiB or more. Of an
+    // open file, the size of the file that was opened, whatever has the path now.
     EStatus Size(std::uint32_t& size) const;
     // The host path that Remove removes (a last symbolic link itself):
     // 0, or the status with which Remove refuses without touching the host.
     EStatus GetRemovalPath(std::filesystem::path& target) const;
     // Removes the path (a symbolic link itself, never its target): 0 when
     // something was removed, 96 when nothing was; the card's root stays.
+    // A Replace file made beside its name removes that file, not the name.
     EStatus Remove();
+    // A Replace file made beside its name takes its name now (replacing what
+    // stood there); 96 when the host refuses.
+    EStatus Keep();
     // 3 for a new path of 256 characters or more; the new path is checked
-    // like the first; 96 when the host refuses. One rename replaces an
-    // existing file of the new name.
+    // like the first (357 for a link there that leads off the card); 96 when
+    // the host refuses. One rename replaces whatever has the new name: a link
+    // there is replaced, never followed.
     EStatus Rename(std::string_view new_sd_path);
     void AttachCrc(CCrc32* crc) { m_crc = crc; }
 
+    static constexpr std::uint32_t FOLDER_LOCK_WAIT_MS = 10000;
+
 private:
+    // The checked host form of the name itself (a last link not resolved).
+    EStatus OwnHostPath(std::filesystem::path& own) const;
+    EStatus LockFolder(const std::filesystem::path& folder);
+    void UnlockFolder();
+    // Removes a Replace file made beside its name that was never completed.
+    void DiscardBeside();
+
     const SDCardOrganizer& m_card;
     std::string m_sd_path;
     std::filesystem::path m_host_path;
     EStatus m_path_status = 0;
     int m_fd = -1;
+    // The folder's write lock of a Replace file; -1 without.
+    int m_folder_fd = -1;
+    // The host path of a Replace file made beside its name; empty otherwise.
+    std::filesystem::path m_beside;
     CCrc32* m_crc = nullptr;
 };

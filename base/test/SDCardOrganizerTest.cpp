@@ -68,7 +68,7 @@ TEST(SDCardOrganizerTest, PathsStayInsideTheCard)
 
     // Nothing outside is opened, written or removed.
     SDFile secret(card, "/out/secret.txt");
-    EXPECT_EQ(secret.Open(SDFile::Mode::Write), 357);
+    EXPECT_EQ(secret.Open(SDFile::Mode::Create), 357);
     EXPECT_EQ(secret.Remove(), 357);
     EXPECT_FALSE(secret.Exists());
     SDFile escape(card, "/a/in.txt");
@@ -135,9 +135,9 @@ TEST(SDCardOrganizerTest, FilesAndDirectories)
     ScopedSdRoot sd;
     SDCardOrganizer card(sd.Root());
     SDFile file(card, "/d/f.txt");
-    EXPECT_EQ(file.Open(SDFile::Mode::Write), 96);  // its folder is missing
+    EXPECT_EQ(file.Open(SDFile::Mode::Create), 96);  // its folder is missing
     ASSERT_EQ(SDDir(card, "/d/e").Create(), 0);
-    ASSERT_EQ(file.Open(SDFile::Mode::Write), 0);
+    ASSERT_EQ(file.Open(SDFile::Mode::Create), 0);
     ASSERT_EQ(file.Write("abc", 3), 0);
     file.Close();
     EXPECT_EQ(file.Write("x", 1), 96);
@@ -160,7 +160,7 @@ TEST(SDCardOrganizerTest, FilesAndDirectories)
     ASSERT_EQ(pipe.Open(SDFile::Mode::Read), 0);
     EXPECT_EQ(pipe.Size(size), 95);
     pipe.Close();
-    EXPECT_EQ(SDFile(card, "/pipe").Open(SDFile::Mode::Write), 96);
+    EXPECT_EQ(SDFile(card, "/pipe").Open(SDFile::Mode::Create), 96);
     EXPECT_EQ(pipe.Remove(), 0);
 
     const std::string longest = "/d/" + std::string(252, 'n');
@@ -186,6 +186,25 @@ TEST(SDCardOrganizerTest, FilesAndDirectories)
     EXPECT_EQ(SDFile(card, "/").Remove(), 357);
     EXPECT_EQ(SDFile(card, "/d/a.txt").Remove(), 0);
     EXPECT_EQ(SDFile(card, "/d/a.txt").Remove(), 96);
+}
+
+// A file opened for reading keeps its own size while another writer puts a
+// new file under its path; closed, the path's file counts.
+TEST(SDCardOrganizerTest, AnOpenFileHasTheSizeOfWhatWasOpened)
+{
+    ScopedSdRoot sd;
+    SDCardOrganizer card(sd.Root());
+    ScopedSdRoot::Write(sd.Root() / "p.txt", "old");
+    SDFile file(card, "/p.txt");
+    ASSERT_EQ(file.Open(SDFile::Mode::Read), 0);
+    ScopedSdRoot::Write(sd.Root() / "new.txt", "a longer file");
+    fs::rename(sd.Root() / "new.txt", sd.Root() / "p.txt");
+    std::uint32_t size = 0;
+    ASSERT_EQ(file.Size(size), 0);
+    EXPECT_EQ(size, 3U);
+    file.Close();
+    ASSERT_EQ(file.Size(size), 0);
+    EXPECT_EQ(size, 13U);
 }
 
 TEST(SDCardManagerNameTest, FirmwareModelNameFromTheFieldbusLetter)

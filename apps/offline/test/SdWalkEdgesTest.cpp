@@ -46,22 +46,8 @@ protected:
         }
     }
 
-    // Every entry below the card's folder by its path relative to it;
-    // folders end in "/", symbolic links in "@". Links are not followed.
-    static std::set<std::string> Card()
-    {
-        std::set<std::string> entries;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root())) {
-            std::string name = entry.path().lexically_relative(Root()).string();
-            if (entry.is_symlink()) {
-                name += "@";
-            } else if (entry.is_directory()) {
-                name += "/";
-            }
-            entries.insert(std::move(name));
-        }
-        return entries;
-    }
+    // Every entry below the card's folder (ScopedSdRoot::Entries).
+    static std::set<std::string> Card() { return ScopedSdRoot::Entries(Root()); }
 };
 
 // A one-letter folder beside root files whose names begin with its letter.
