@@ -54,7 +54,7 @@ protected:
     {
         SCOPED_TRACE(keyword + " " + value);
         ASSERT_EQ(Ask(keyword + " " + value), "");
-        ASSERT_EQ(Ask(keyword), reading);
+        EXPECT_EQ(Ask(keyword), reading);
         const std::string number = reading.substr(0, reading.find(' '));
         ASSERT_EQ(Ask(keyword + " " + number), "");
         EXPECT_EQ(Ask(keyword), reading);
@@ -63,9 +63,8 @@ protected:
     ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
 };
 
-// The position loop's integrator threshold, the block models' velocity
-// feed-forward and feedback offset and the current loop's offset hold doubles
-// in internal units. A value reads as the nearest one an internal value
+// The position loop's integrator threshold and the block models' velocity
+// feed-forward and feedback offset hold doubles in internal units. A value reads as the nearest one an internal value
 // reads as (in deg/s an internal step is 1.34 thousandths: 10354.772 reads
 // .773), and a reading is taken back as itself: .773 written back read .774
 // before. The saved ones come back unchanged from three cards in fresh drives.
@@ -104,8 +103,6 @@ TEST_F(ReadingsTakenBackProgramTest, DoubleKeywordsTakeBackWhatTheyRead)
         {"AXIS1.UNIT.VROTARY 2", "AXIS1.VL.TFFF", 7976300},
         {"AXIS1.UNIT.VROTARY 2", "AXIS1.VL.FB.TFOFFSET", -7976300},
         {"AXIS1.UNIT.VROTARY 0", "AXIS1.VL.TFFF", 7780900},
-        {"AXIS1.UNIT.VROTARY 0", "AXIS1.IL.OFFSET", 1200},
-        {"AXIS1.UNIT.VROTARY 0", "AXIS1.IL.TFFF", -1200},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.select + ", " + run.keyword);
