@@ -6,7 +6,10 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <type_traits>
 #include <memory>
 #include <numeric>
@@ -74,6 +77,18 @@ inline EStatus ToUser(CConvertCommandData& converter, std::int64_t internal, std
     const EStatus status = converter.ToUserInPlace(word);
     *user = static_cast<std::int64_t>(word);
     return status;
+}
+
+// Whether two doubles are shown alike: a double keyword's value is shown
+// with six decimals ("%f").
+inline bool ShownAlike(double first, double second)
+{
+    // "%f" of the largest doubles needs over 300 characters.
+    char first_text[400];
+    char second_text[400];
+    std::snprintf(first_text, sizeof(first_text), "%f", first);
+    std::snprintf(second_text, sizeof(second_text), "%f", second);
+    return std::strcmp(first_text, second_text) == 0;
 }
 
 }  // namespace CmdScaled
@@ -228,18 +243,51 @@ protected:
     }
 
 private:
+    // The internal values in their order as signed 64-bit numbers, so that
+    // the search below steps through doubles as it does through integers:
+    // a double's place is its bit pattern, negated below zero.
+    static std::int64_t PlaceOf(TI value)
+    {
+        if constexpr (std::is_floating_point_v<TI>) {
+            const auto bits = std::bit_cast<std::int64_t>(static_cast<double>(value));
+            return bits < 0 ? -(bits & INT64_MAX) : bits;
+        } else {
+            return static_cast<std::int64_t>(value);
+        }
+    }
+    static TI AtPlace(std::int64_t place)
+    {
+        if constexpr (std::is_floating_point_v<TI>) {
+            const std::uint64_t bits = place < 0 ? (static_cast<std::uint64_t>(-place) | (std::uint64_t{1} << 63))
+                                                 : static_cast<std::uint64_t>(place);
+            return static_cast<TI>(std::bit_cast<double>(bits));
+        } else {
+            return static_cast<TI>(place);
+        }
+    }
+
     // Both conversions round (some through single precision), so a written
     // user value may convert to an internal value that reads as a neighbour
     // of it: a reading written back would then creep. When another internal
-    // value within the limits reads exactly as the written value, the one
-    // nearest to the converted value is stored instead; a value that no
-    // internal value reads as keeps the conversion's result. Readings grow
-    // monotonically with the internal value (either way), so a galloping
-    // search from the converted value finds it in a few conversions.
+    // value within the limits reads exactly as the written value (a double
+    // as it is shown, to six decimals), the one nearest to the converted
+    // value is stored instead; a value that no internal value reads as keeps
+    // the conversion's result. Readings grow monotonically with the internal
+    // value (either way), so a galloping search from the converted value
+    // finds it in a few conversions. A converter that gives a whole number
+    // of internal steps for a double keeps giving one when one reads as the
+    // written value.
     void TakeBackShownValue(std::uint64_t user_word, std::uint64_t& internal_word)
     {
-        if constexpr (std::is_integral_v<TU> && std::is_integral_v<TI>) {
-            const auto user = static_cast<TU>(user_word);
+        constexpr bool integral = std::is_integral_v<TU> && std::is_integral_v<TI>;
+        constexpr bool floating = std::is_floating_point_v<TU> && std::is_floating_point_v<TI>;
+        if constexpr (integral || floating) {
+            TU user{};
+            if constexpr (integral) {
+                user = static_cast<TU>(user_word);
+            } else {
+                user = static_cast<TU>(std::bit_cast<double>(user_word));
+            }
             TI start{};
             if (CCommandValue(internal_word).TryTo(start) != STATUS_SUCCESS) {
                 return;
@@ -254,33 +302,47 @@ private:
             if (!has_low || !has_high || highest < lowest) {
                 return;
             }
+            if constexpr (floating) {
+                if (!std::isfinite(user) || !std::isfinite(start) || !std::isfinite(lowest) ||
+                    !std::isfinite(highest)) {
+                    return;
+                }
+            }
             // The reading of an internal value; false when it has none.
             const auto reading = [this](std::int64_t candidate, TU& shown) {
-                std::uint64_t word = CCommandValue::From<TI>(static_cast<TI>(candidate));
+                std::uint64_t word = CCommandValue::From<TI>(AtPlace(candidate));
                 return m_converter->ToUserInPlace(word) == STATUS_SUCCESS &&
                        CCommandValue(word).TryTo(shown) == STATUS_SUCCESS;
             };
+            const auto reads_as = [user](TU shown) {
+                if constexpr (integral) {
+                    return shown == user;
+                } else {
+                    return CmdScaled::ShownAlike(static_cast<double>(shown), static_cast<double>(user));
+                }
+            };
             // -1 below the written value, 0 at it, +1 above it, 2 unreadable.
-            const auto side = [&reading, user](std::int64_t candidate) {
+            const auto side = [&reading, &reads_as, user](std::int64_t candidate) {
                 TU shown{};
                 if (!reading(candidate, shown)) {
                     return 2;
                 }
-                return shown < user ? -1 : (user < shown ? 1 : 0);
+                return reads_as(shown) ? 0 : (shown < user ? -1 : 1);
             };
+            const std::int64_t start_place = PlaceOf(start);
             TU start_reading{};
-            if (!reading(static_cast<std::int64_t>(start), start_reading) || start_reading == user) {
+            if (!reading(start_place, start_reading) || reads_as(start_reading)) {
                 return;
             }
             const int start_side = start_reading < user ? -1 : 1;
-            const auto low = static_cast<std::int64_t>(lowest);
-            const auto high = static_cast<std::int64_t>(highest);
+            const std::int64_t low = PlaceOf(lowest);
+            const std::int64_t high = PlaceOf(highest);
             const auto apart = [](std::int64_t a, std::int64_t b) {
                 return a < b ? static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a)
                              : static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b);
             };
             for (const std::int64_t direction : {std::int64_t{1}, std::int64_t{-1}}) {
-                std::int64_t near = static_cast<std::int64_t>(start);
+                std::int64_t near = start_place;
                 for (std::int64_t reach = 1; near != (direction > 0 ? high : low);
                      reach = reach > INT64_MAX / 2 ? INT64_MAX : reach * 2) {
                     std::int64_t far = 0;
@@ -309,9 +371,18 @@ private:
                         const std::int64_t middle = std::midpoint(near, far);
                         (side(middle) == start_side ? near : far) = middle;
                     }
-                    if (side(far) == 0) {
-                        internal_word = CCommandValue::From<TI>(static_cast<TI>(far));
+                    if (side(far) != 0) {
+                        return;
                     }
+                    TI taken = AtPlace(far);
+                    if constexpr (floating) {
+                        const TI whole = direction > 0 ? std::ceil(taken) : std::floor(taken);
+                        if (std::trunc(start) == start && !(whole < lowest) && !(highest < whole) &&
+                            side(PlaceOf(whole)) == 0) {
+                            taken = whole;
+                        }
+                    }
+                    internal_word = CCommandValue::From<TI>(taken);
                     return;
                 }
             }

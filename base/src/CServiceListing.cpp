@@ -196,9 +196,9 @@ EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)
     const std::uint8_t code = command.GetDataType();
     const std::uint64_t flags = command.GetFlags();
     const char* name = command.GetName();
-    auto number = [flags](std::uint64_t v) {
-        return (flags & ATT_FLOAT) != 0 ? FixedPoint3ToString(static_cast<std::int64_t>(v))
-                                        : std::to_string(static_cast<std::int64_t>(v));
+    // Thousandths as a read shows them (a 64-bit unsigned value unsigned).
+    auto number = [this, flags](std::uint64_t v) {
+        return (flags & ATT_FLOAT) != 0 ? FormatValue(v, flags) : std::to_string(static_cast<std::int64_t>(v));
     };
     auto text_of = [](std::uint64_t v) { return TextOf(v) != nullptr ? TextOf(v) : ""; };
 
@@ -264,7 +264,14 @@ EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)
         }
         return STATUS_SUCCESS;
     }
-    EStatus status = command.GetValue(value);
+    // The value the parameter files carry, which a keyword may hold apart
+    // from what a read answers (a capture channel's own setting under a
+    // motion task's claim): such a keyword differs when that value does.
+    std::uint64_t read = 0;
+    EStatus status = command.GetListedValue(value);
+    if (status == STATUS_SUCCESS) {
+        status = command.GetValue(read);
+    }
     if (status == STATUS_SUCCESS) {
         status = command.GetDefaultValue(deflt);
     }
@@ -272,7 +279,8 @@ EStatus CService::PrintDifference(CCommand& command, CCharBuf& buffer)
         return status;
     }
     const CExpected<bool> is_default = command.IsDefault();
-    const bool differs = is_default.HasValue() ? !is_default.Value() : value != deflt;
+    const bool differs =
+        (value == read && is_default.HasValue()) ? !is_default.Value() : value != deflt;
     if (!differs) {
         return STATUS_SUCCESS;
     }

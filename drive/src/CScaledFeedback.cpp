@@ -1,5 +1,6 @@
 #include "CScaledFeedback.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "CReadOnlyScaledCommand.h"
 #include "CReadWriteCommand.h"
 #include "CReadWriteScaledCommand.h"
+#include "ConvertRounding.h"
 #include "EnumDescription.h"
 
 namespace {
@@ -58,12 +60,31 @@ EStatus CScaledFeedback::SetLabel(const char* label)
     return STATUS_SUCCESS;
 }
 
+void CScaledFeedback::SetPin(std::uint32_t pin)
+{
+    m_pin = pin;
+    HoldOffsetInLimits();
+}
+
+void CScaledFeedback::SetPout(std::uint64_t pout)
+{
+    m_pout = pout;
+    HoldOffsetInLimits();
+}
+
+// An offset taken under a finer ratio may lie past the limits of the new
+// one, where its reading would leave the 64-bit range of thousandths.
+void CScaledFeedback::HoldOffsetInLimits()
+{
+    m_offset = std::clamp(m_offset, GetOffsetMinimum(), GetOffsetMaximum());
+}
+
 std::int64_t CScaledFeedback::ToUser(std::int64_t counts) const
 {
     if (m_pout == 0) {
         return counts;
     }
-    return static_cast<std::int64_t>(static_cast<double>(counts) * 1000.0 * m_pin / static_cast<double>(m_pout));
+    return ConvertRounding::TruncToInt64(static_cast<double>(counts) * 1000.0 * m_pin / static_cast<double>(m_pout));
 }
 
 std::int64_t CScaledFeedback::ToInternal(std::int64_t user) const
@@ -72,8 +93,8 @@ std::int64_t CScaledFeedback::ToInternal(std::int64_t user) const
         return user;
     }
     const std::uint64_t divisor = std::uint64_t{m_pin} * 1000U;
-    return static_cast<std::int64_t>(static_cast<double>(m_pout) * static_cast<double>(user) /
-                                     static_cast<double>(divisor));
+    return ConvertRounding::TruncToInt64(static_cast<double>(m_pout) * static_cast<double>(user) /
+                                         static_cast<double>(divisor));
 }
 
 double CScaledFeedback::GetScaleFactor() const

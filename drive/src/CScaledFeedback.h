@@ -34,9 +34,11 @@ public:
     // direction x position + offset, in counts.
     std::int64_t GetScaledPosition() const;
     std::uint32_t GetPin() const { return m_pin; }
-    void SetPin(std::uint32_t pin) { m_pin = pin; }
+    // A ratio change holds the offset at the new offset limits, so that the
+    // offset and the view stay within what the ratio can show.
+    void SetPin(std::uint32_t pin);
     std::uint64_t GetPout() const { return m_pout; }
-    void SetPout(std::uint64_t pout) { m_pout = pout; }
+    void SetPout(std::uint64_t pout);
     Direction GetDirection() const { return m_direction == -1 ? NEGATIVE : POSITIVE; }
     // 1 sets direction -1, any other value +1. The offset stays.
     void SetDirection(Direction direction) { m_direction = direction == NEGATIVE ? -1 : 1; }
@@ -49,7 +51,8 @@ public:
     // Makes the current scaled position read 0.
     void Zero() { m_offset = -(m_direction * *m_position); }
 
-    // Counts to thousandths of a label unit and back; POUT (PIN) 0 passes the value unchanged.
+    // Counts to thousandths of a label unit and back; POUT (PIN) 0 passes the
+    // value unchanged. A result past the 64-bit range is held at its end.
     std::int64_t ToUser(std::int64_t counts) const;
     std::int64_t ToInternal(std::int64_t user) const;
     double GetScaleFactor() const;
@@ -58,6 +61,8 @@ public:
     std::int64_t GetOffsetMinimum() const { return -GetOffsetMaximum(); }
 
 private:
+    void HoldOffsetInLimits();
+
     std::uint16_t m_channel_id;
     const std::int64_t* m_position;
     std::uint32_t m_pin = DEFAULT_PIN;

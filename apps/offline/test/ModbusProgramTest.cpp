@@ -50,6 +50,42 @@ TEST_F(ModbusProgramTest, DefaultMapAndItsEdits)
     }
 }
 
+// A pair's second register serves the value read for the first; once the
+// map changes, it reads its own keyword again (after a remap of both it
+// answered the value of the keyword mapped before).
+TEST_F(ModbusProgramTest, ARemappedPairReadsItsNewKeyword)
+{
+    const std::string kp = Line("AXIS1.VL.KP");
+    const std::string ki = Line("AXIS1.VL.KI");
+    const struct
+    {
+        const char* line;
+        const char* reply;
+    } steps[] = {
+        {"AXIS1.VL.KP 0.75", ""},
+        {"AXIS1.VL.KI 2.5", ""},
+        {"MODBUS.MAP 40013 AXIS1.VL.KP", ""},
+        {"MODBUS.MAP 40014 AXIS1.VL.KP", ""},
+        {"MODBUS.DATA 40013", "0"},
+        {"MODBUS.MAP 40013 AXIS1.VL.KI", ""},
+        {"MODBUS.MAP 40014 AXIS1.VL.KI", ""},
+        {"MODBUS.DATA 40014", "2500"},
+        {"MODBUS.DATA 40013", "0"},
+        {"MODBUS.MAP 40013 AXIS1.VL.KP", ""},
+        {"MODBUS.MAP 40014 AXIS1.VL.KP", ""},
+        {"MODBUS.DATA 40014", "750"},
+        {"MODBUS.DATA 40013", "0"},
+        {"MODBUS.RSTMAP", ""},
+        {"MODBUS.DATA 40014", "0"},
+        {"MODBUS.MAP 40013", "Empty"},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(Line(step.line), step.reply) << step.line;
+    }
+    EXPECT_EQ(Line("AXIS1.VL.KP " + kp.substr(0, kp.find(' '))), "");
+    EXPECT_EQ(Line("AXIS1.VL.KI " + ki.substr(0, ki.find(' '))), "");
+}
+
 TEST_F(ModbusProgramTest, HelpOfAMapElementShowsItsText)
 {
     ASSERT_EQ(Line("MODBUS.MAP 40013 ECAT.ALIAS"), "");

@@ -77,6 +77,9 @@ void CMemoryMap::SetEntry(std::uint16_t index, std::uint16_t id, std::uint16_t i
 {
     VRX_ASSERT_AT(index < REGISTER_COUNT, SOURCE_PATH, __LINE__);
     m_entries[index] = id == 0 ? SEntry{} : SEntry{id, instance, element, 0};
+    // The cached value is that of the keyword the register had before: a
+    // continuation of the new entry must read its own keyword.
+    m_read_cache = SReadCache{};
 }
 
 bool CMemoryMap::IsContinuation(std::uint16_t index) const
@@ -211,6 +214,7 @@ CExpected<std::uint16_t> CMemoryMap::GetRegister(std::uint16_t register_number)
 
 EStatus CMemoryMap::SetDefaultMapping()
 {
+    m_read_cache = SReadCache{};
     for (std::uint16_t index = 0; index < REGISTER_COUNT; ++index) {
         SEntry entry;
         const EStatus status = GetDefaultEntry(index, entry);

@@ -55,7 +55,8 @@ public:
 
     // The last value read of a pair and its register: the second register
     // of a 32-bit pair takes the value from here instead of reading the
-    // keyword again. One per caller.
+    // keyword again. One per caller; the map's own one is dropped whenever
+    // an entry changes.
     struct SReadCache
     {
         std::uint32_t value = 0;

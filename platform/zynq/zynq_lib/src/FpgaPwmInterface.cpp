@@ -46,13 +46,26 @@ std::uint16_t FpgaPwmInterface::GetPeriod()
 
 void FpgaPwmInterface::SetDutyCycle(std::uint32_t thousandths)
 {
-    m_fpga.Write32(m_duty_cycle_register,
-                   static_cast<std::uint32_t>(std::uint64_t{thousandths} * DUTY_REGISTER_SCALE / DUTY_FULL_SCALE));
+    // Both ways truncate, so the truncated register value mostly reads a
+    // thousandth or more below the written one, which would creep at every
+    // write-back. The lowest register value that reaches the written one is
+    // stored when it reads as that value; otherwise the truncation stays.
+    const std::uint64_t scaled = std::uint64_t{thousandths} * DUTY_REGISTER_SCALE;
+    auto raw = static_cast<std::uint32_t>(scaled / DUTY_FULL_SCALE);
+    const auto reaching = static_cast<std::uint32_t>((scaled + DUTY_FULL_SCALE - 1) / DUTY_FULL_SCALE);
+    if (DutyCycleOf(reaching) == thousandths) {
+        raw = reaching;
+    }
+    m_fpga.Write32(m_duty_cycle_register, raw);
 }
 
 std::uint32_t FpgaPwmInterface::GetDutyCycle()
 {
-    const std::uint32_t raw = m_fpga.Read32(m_duty_cycle_register) & 0xFFFFu;
+    return DutyCycleOf(m_fpga.Read32(m_duty_cycle_register) & 0xFFFFu);
+}
+
+std::uint32_t FpgaPwmInterface::DutyCycleOf(std::uint32_t raw)
+{
     return static_cast<std::uint32_t>(std::uint64_t{raw} * DUTY_FULL_SCALE / DUTY_REGISTER_SCALE);
 }
 

@@ -42,6 +42,9 @@ public:
     void RegisterCommands(CCommandList& list);
 
 private:
+    // The duty cycle a register value reads as.
+    static std::uint32_t DutyCycleOf(std::uint32_t raw);
+
     CFpgaGeneralPurposeDouble& m_fpga;
     std::uint16_t m_id;
     std::uint32_t m_period_register = 0;

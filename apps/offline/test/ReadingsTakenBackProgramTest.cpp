@@ -1,0 +1,192 @@
+// Values a user writes read back as written and stay so, through the real
+// program: keywords whose user and internal values are doubles, and the PWM
+// duty cycle, whose register holds fewer steps than its readings; each value
+// written, read, written back and read again, and the saved ones through
+// three cards loaded in fresh drives; and a feedback's scaled offset and
+// view, which a ratio change leaves within the bounds the offset shows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "FreshProgramTest.h"
+#include "ScopedSdRoot.h"
+
+namespace {
+
+// A value of a keyword in a unit mode: the lines that select the mode, the
+// value written and the reading it must give.
+struct SReadingsTakenBackCase
+{
+    std::vector<std::string> select;
+    std::string keyword;
+    std::string value;
+    std::string reading;
+};
+
+// `count` consecutive thousandths from `first`, as a user writes them.
+std::vector<std::string> ReadingsTakenBackThousandths(long long first, int count)
+{
+    std::vector<std::string> values;
+    for (long long thousandths = first; thousandths < first + count; ++thousandths) {
+        const long long magnitude = thousandths < 0 ? -thousandths : thousandths;
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "", magnitude / 1000,
+                      magnitude % 1000);
+        values.emplace_back(text);
+    }
+    return values;
+}
+
+class ReadingsTakenBackProgramTest : public FreshProgramTest
+{
+protected:
+    void Select(const std::vector<std::string>& lines)
+    {
+        for (const std::string& line : lines) {
+            ASSERT_EQ(Ask(line), "") << line;
+        }
+    }
+
+    // The value and the reading it gives are each taken back as themselves.
+    void WriteAndWriteBack(const std::string& keyword, const std::string& value, const std::string& reading)
+    {
+        SCOPED_TRACE(keyword + " " + value);
+        ASSERT_EQ(Ask(keyword + " " + value), "");
+        EXPECT_EQ(Ask(keyword), reading);
+        const std::string number = reading.substr(0, reading.find(' '));
+        ASSERT_EQ(Ask(keyword + " " + number), "");
+        EXPECT_EQ(Ask(keyword), reading);
+    }
+
+    ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
+};
+
+// The position loop's integrator threshold and the block models' velocity
+// feed-forward and feedback offset hold doubles in internal units. A value reads as the nearest one an internal value
+// reads as (in deg/s an internal step is 1.34 thousandths: 10354.772 reads
+// .773), and a reading is taken back as itself: .773 written back read .774
+// before. The saved ones come back unchanged from three cards in fresh drives.
+TEST_F(ReadingsTakenBackProgramTest, DoubleKeywordsTakeBackWhatTheyRead)
+{
+    const std::vector<std::string> linear = {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1", "AXIS1.UNIT.VLINEAR 1"};
+    const std::vector<SReadingsTakenBackCase> cases = {
+        {{"AXIS1.UNIT.VROTARY 2"}, "AXIS1.PL.KITHRESH", "10354.772", "10354.773000 [deg/s]"},
+        {{"AXIS1.UNIT.VROTARY 2"}, "AXIS1.PL.KITHRESH", "7976.315", "7976.315000 [deg/s]"},
+        {{"AXIS1.UNIT.VROTARY 0"}, "AXIS1.PL.KITHRESH", "7780.944", "7780.944000 [rpm]"},
+        {linear, "AXIS1.PL.KITHRESH", "8000.011", "8000.011000 [mm/s]"},
+    };
+    for (const SReadingsTakenBackCase& c : cases) {
+        SCOPED_TRACE(c.select.back() + ", " + c.value);
+        ASSERT_NO_FATAL_FAILURE(Select(c.select));
+        ASSERT_NO_FATAL_FAILURE(WriteAndWriteBack(c.keyword, c.value, c.reading));
+        for (int card = 1; card <= 3; ++card) {
+            SCOPED_TRACE("card " + std::to_string(card));
+            ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+            ASSERT_NO_FATAL_FAILURE(Restart());
+            ASSERT_EQ(Ask("SD.LOADPARAM"), "");
+            EXPECT_EQ(Ask(c.keyword), c.reading);
+        }
+        ASSERT_EQ(Ask("DRV.RSTVAR"), "");
+    }
+
+    // Runs of consecutive thousandths: each reads within an internal step
+    // of itself, and its reading is taken back unchanged.
+    const struct
+    {
+        std::string select;
+        std::string keyword;
+        long long first;
+    } runs[] = {
+        {"AXIS1.UNIT.VROTARY 2", "AXIS1.PL.KITHRESH", 10354700},
+        {"AXIS1.UNIT.VROTARY 2", "AXIS1.VL.TFFF", 7976300},
+        {"AXIS1.UNIT.VROTARY 2", "AXIS1.VL.FB.TFOFFSET", -7976300},
+        {"AXIS1.UNIT.VROTARY 0", "AXIS1.VL.TFFF", 7780900},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.select + ", " + run.keyword);
+        ASSERT_NO_FATAL_FAILURE(Select({run.select}));
+        for (const std::string& value : ReadingsTakenBackThousandths(run.first, 60)) {
+            SCOPED_TRACE(value);
+            ASSERT_EQ(Ask(run.keyword + " " + value), "");
+            const std::string reading = Ask(run.keyword);
+            const std::string number = reading.substr(0, reading.find(' '));
+            EXPECT_NEAR(std::stod(number), std::stod(value), 0.0015);
+            ASSERT_EQ(Ask(run.keyword + " " + number), "");
+            EXPECT_EQ(Ask(run.keyword), reading);
+        }
+    }
+}
+
+// Each thousandth of a percent that some register value reads as is stored
+// as that register value: 1 % read 0.997 %, written back 0.994 %.
+TEST_F(ReadingsTakenBackProgramTest, PwmDutyCycleTakesBackWhatItReads)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteAndWriteBack("PWM1.DUTYCYCLE", "1", "1.000 [%]"));
+    ASSERT_NO_FATAL_FAILURE(WriteAndWriteBack("PWM1.DUTYCYCLE", "100", "100.000 [%]"));
+    ASSERT_NO_FATAL_FAILURE(WriteAndWriteBack("PWM1.DUTYCYCLE", "0", "0.000 [%]"));
+    // A register step is 3.05 thousandths: a run of thousandths reads each
+    // reachable one as written and the others as the step below.
+    for (const std::string& value : ReadingsTakenBackThousandths(49900, 360)) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(Ask("PWM1.DUTYCYCLE " + value), "");
+        const std::string reading = Ask("PWM1.DUTYCYCLE");
+        const std::string number = reading.substr(0, reading.find(' '));
+        EXPECT_LE(std::stod(number), std::stod(value));
+        ASSERT_EQ(Ask("PWM1.DUTYCYCLE " + number), "");
+        EXPECT_EQ(Ask("PWM1.DUTYCYCLE"), reading);
+    }
+}
+
+// An offset taken under one ratio of a feedback's scaled view lies past the
+// limits of a coarser one, where its reading left the 64-bit range and showed
+// as the most negative number: the ratio change holds it at the new limits,
+// which the offset and the view then read, and which are taken back. An
+// offset within the new limits stays. The ratio comes back from the card.
+TEST_F(ReadingsTakenBackProgramTest, ScaledFeedbackOffsetStaysWithinItsLimitsAcrossARatioChange)
+{
+    const std::string bound = "9007199252643840.000";
+    const struct
+    {
+        std::string channel;
+        std::vector<std::string> lines;
+        std::string reading;
+    } cases[] = {
+        {"FB1", {"OFFSET 1000", "PIN 4294967295", "POUT 1"}, bound},
+        {"FB1", {"OFFSET -1000", "PIN 4294967295", "POUT 1"}, "-" + bound},
+        {"FB2", {"PIN 1", "OFFSET 2097152", "PIN 4294967295", "POUT 1"}, bound},
+        {"FB1", {"OFFSET 1000", "PIN 720"}, "2000.000"},
+    };
+    for (const auto& c : cases) {
+        const std::string prefix = c.channel + ".SCALED.";
+        SCOPED_TRACE(prefix + c.lines.front());
+        for (const std::string& line : c.lines) {
+            ASSERT_EQ(Ask(prefix + line), "") << line;
+        }
+        EXPECT_EQ(Ask(prefix + "OFFSET"), c.reading + " [deg]");
+        EXPECT_EQ(Ask(prefix + "P"), c.reading + " [deg]");
+        if (c.reading.ends_with(bound)) {
+            const std::string help = Ask("DRV.HELP " + prefix + "OFFSET");
+            EXPECT_NE(help.find("\r\nMinval = -" + bound + "\r\nMaxval = " + bound + "\r\n"), std::string::npos)
+                << help;
+        }
+        ASSERT_EQ(Ask(prefix + "OFFSET " + c.reading), "");
+        EXPECT_EQ(Ask(prefix + "OFFSET"), c.reading + " [deg]");
+        for (const std::string line : {"PIN 360", "POUT 4294967296", "OFFSET 0"}) {
+            ASSERT_EQ(Ask(prefix + line), "") << line;
+        }
+    }
+
+    for (const std::string line : {"FB1.SCALED.OFFSET 1000", "FB1.SCALED.PIN 4294967295", "FB1.SCALED.POUT 1"}) {
+        ASSERT_EQ(Ask(line), "") << line;
+    }
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(Ask("FB1.SCALED.PIN"), "4294967295");
+    EXPECT_EQ(Ask("FB1.SCALED.POUT"), "1");
+    EXPECT_EQ(Ask("FB1.SCALED.OFFSET"), "0.000 [deg]");
+}
+
+}  // namespace
