@@ -126,6 +126,10 @@ public:
     // a read answers it: the read itself, unless the keyword's read shows
     // its value otherwise than it is stored.
     virtual EStatus GetListedValue(std::uint64_t& result);
+    // False while the keyword's value is undefined in the state it is in (a
+    // value that has no units to be shown in): a parameter listing then
+    // leaves the keyword out instead of reporting it.
+    virtual bool HasListedValue() const { return true; }
     virtual bool SetObserverFunction(ObserverFunction /*function*/) { return false; }
     virtual EStatus SetIndexRange(std::uint16_t /*first*/, std::uint16_t /*last*/, void* /*old_address*/,
                                   void* /*new_address*/)

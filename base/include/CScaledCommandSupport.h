@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <type_traits>
 #include <memory>
-#include <numeric>
+#include <optional>
 #include <utility>
 
 #include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandRequest.h"
+#include "NearestReading.h"
 
 // The attribute word of a scaled keyword carries the user type's type bits;
 // the data-type code is determined before, from the internal type's bits.
@@ -232,10 +233,8 @@ private:
     // user value may convert to an internal value that reads as a neighbour
     // of it: a reading written back would then creep. When another internal
     // value within the limits reads exactly as the written value, the one
-    // nearest to the converted value is stored instead; a value that no
-    // internal value reads as keeps the conversion's result. Readings grow
-    // monotonically with the internal value (either way), so a galloping
-    // search from the converted value finds it in a few conversions.
+    // nearest to the converted value is stored instead (NearestReading); a
+    // value that no internal value reads as keeps the conversion's result.
     void TakeBackShownValue(std::uint64_t user_word, std::uint64_t& internal_word)
     {
         if constexpr (std::is_integral_v<TU> && std::is_integral_v<TI>) {
@@ -273,47 +272,15 @@ private:
                 return;
             }
             const int start_side = start_reading < user ? -1 : 1;
-            const auto low = static_cast<std::int64_t>(lowest);
-            const auto high = static_cast<std::int64_t>(highest);
-            const auto apart = [](std::int64_t a, std::int64_t b) {
-                return a < b ? static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a)
-                             : static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b);
-            };
-            for (const std::int64_t direction : {std::int64_t{1}, std::int64_t{-1}}) {
-                std::int64_t near = static_cast<std::int64_t>(start);
-                for (std::int64_t reach = 1; near != (direction > 0 ? high : low);
-                     reach = reach > INT64_MAX / 2 ? INT64_MAX : reach * 2) {
-                    std::int64_t far = 0;
-                    if (__builtin_add_overflow(near, direction * reach, &far) || far > high || far < low) {
-                        far = direction > 0 ? high : low;
-                    }
-                    const int far_side = side(far);
-                    if (far_side == 2) {
-                        break;
-                    }
-                    if (far_side == start_side) {
-                        // A reading further from the written value: the
-                        // other direction leads to it.
-                        TU far_reading{};
-                        if (!reading(far, far_reading) ||
-                            (start_side < 0 ? far_reading < start_reading : start_reading < far_reading)) {
-                            break;
-                        }
-                        near = far;
-                        continue;
-                    }
-                    // Between near (still on the start's side) and far (at or
-                    // past the written value): the first value that reads as
-                    // it, if any.
-                    while (apart(near, far) > 1) {
-                        const std::int64_t middle = std::midpoint(near, far);
-                        (side(middle) == start_side ? near : far) = middle;
-                    }
-                    if (side(far) == 0) {
-                        internal_word = CCommandValue::From<TI>(static_cast<TI>(far));
-                    }
-                    return;
-                }
+            const std::optional<std::int64_t> found = NearestReading::Find(
+                static_cast<std::int64_t>(start), start_side, static_cast<std::int64_t>(lowest),
+                static_cast<std::int64_t>(highest), side, [&reading, start_side, start_reading](std::int64_t far) {
+                    TU far_reading{};
+                    return !reading(far, far_reading) ||
+                           (start_side < 0 ? far_reading < start_reading : start_reading < far_reading);
+                });
+            if (found) {
+                internal_word = CCommandValue::From<TI>(static_cast<TI>(*found));
             }
         }
     }
