@@ -115,6 +115,11 @@ public:
         return CmdStatus::InvalidData;
     }
     virtual std::shared_ptr<CConvertCommandData> GetConverter() const { return {}; }
+    // The converter and units text of the keyword's own settings: for a
+    // keyword whose units a claim lends it for a time, those its release
+    // gives back; for every other keyword its converter and units.
+    virtual std::shared_ptr<CConvertCommandData> GetOwnConverter() const { return GetConverter(); }
+    virtual const char* GetOwnUnits() const { return GetUnits(); }
     virtual EStatus ToInternal(std::uint64_t user, std::uint64_t* internal);
     virtual EStatus ToInternal(std::int32_t user, double* internal);
     virtual EStatus ToInternal(std::int64_t user, std::int64_t* internal);

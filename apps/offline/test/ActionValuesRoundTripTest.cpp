@@ -153,3 +153,65 @@ TEST_F(ActionValuesRoundTripTest, EveryValueReadIsTakenBackAndComesBackThroughBo
         ASSERT_NO_FATAL_FAILURE(Restart());
     }
 }
+
+// A row whose condition value's range came from a keyword bound earlier, or
+// whose source names no keyword yet: the range is that of the source and
+// converter the row reads now, both saves answer nothing, and every load
+// ends with the value saved.
+TEST_F(ActionValuesRoundTripTest, TheRangeFollowsTheSourceAndConverterReadNowAndLoadsEndWithTheSavedValue)
+{
+    // A current source that was once given a keyword name, and one whose
+    // name was cleared: their value keeps the current's range.
+    ASSERT_NO_FATAL_FAILURE(Take({"ACTION23.SOURCE 25", "ACTION23.SOURCETEXT ACTION32.RUNCOUNT", "ACTION23.SOURCEID 1",
+                                  "ACTION23.CONDITIONVALUE -10.5", "ACTION27.SOURCE 25",
+                                  "ACTION27.SOURCETEXT EEO3.STATUS", "ACTION27.SOURCETEXT clear"}));
+    EXPECT_EQ(Ask("ACTION27.SOURCETEXT"), "");
+    EXPECT_EQ(Ask("ACTION27.CONDITIONVALUE 10.5"), "");
+    // A scaled feedback position bound before its ratio is set; the card's
+    // file restores the row before the ratio.
+    ASSERT_NO_FATAL_FAILURE(Take(ActionValuesBoundRow("ACTION2", "FB1.SCALED.P")));
+    ASSERT_NO_FATAL_FAILURE(Take({"FB1.SCALED.PIN 1000", "FB1.SCALED.POUT 360", "ACTION2.CONDITIONVALUE 100"}));
+    // A recordable source whose keyword is not named yet.
+    ASSERT_NO_FATAL_FAILURE(Take({"ACTION5.SOURCE 26"}));
+    const std::vector<std::string> keywords = {"ACTION23.CONDITIONVALUE", "ACTION27.CONDITIONVALUE",
+                                               "ACTION2.CONDITIONVALUE", "DRV.HELP ACTION2.CONDITIONVALUE",
+                                               "ACTION5.CONDITIONVALUE", "ACTION5.SOURCE"};
+    const std::vector<std::string> readings = Readings(keywords);
+    EXPECT_EQ(readings[0], "-10.500000 [Arms]");
+    EXPECT_EQ(readings[1], "10.500000 [Arms]");
+    EXPECT_EQ(readings[2], "100.000000 [deg]");
+    EXPECT_TRUE(readings[3].ends_with("\r\nActual value = 100.000000 [deg]")) << readings[3];
+    EXPECT_EQ(readings[4],
+              "Error: [0338] Recordable Parameter on Action Source is not set, Condition Value range is undefined.");
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoad(keywords, readings));
+}
+
+// A condition value on a capture channel's position stays in the units of
+// the channel's own source while a motion task claims the channel, so the
+// card brings back the value it held whatever the claim and the order the
+// file restores the row and the motion task in.
+TEST_F(ActionValuesRoundTripTest, ACaptureClaimLeavesABoundConditionValueInItsOwnUnits)
+{
+    ASSERT_NO_FATAL_FAILURE(Take(ActionValuesBoundRow("ACTION6", "CAP1.P")));
+    ASSERT_NO_FATAL_FAILURE(Take(ActionValuesBoundRow("ACTION7", "CAP1.P")));
+    ASSERT_NO_FATAL_FAILURE(Take(ActionValuesBoundRow("ACTION8", "CAP2.P")));
+    ASSERT_NO_FATAL_FAILURE(Take({"ACTION6.CONDITIONVALUE 1000", "ACTION7.CONDITIONVALUE 20",
+                                  "ACTION8.CONDITIONVALUE 5000"}));
+    const std::vector<std::string> keywords = {"ACTION6.CONDITIONVALUE", "ACTION7.CONDITIONVALUE",
+                                               "ACTION8.CONDITIONVALUE"};
+    const std::vector<std::string> readings = {"1000.000000 [Counts]", "20.000000 [Counts]", "5000.000000 [Counts]"};
+    EXPECT_EQ(Readings(keywords), readings);
+    // Task 5 claims channel 1, task 12 channel 2, for the axis (whose
+    // positions are in Counts16Bit).
+    ASSERT_NO_FATAL_FAILURE(Take({"AXIS1.MT.V 5 1000", "AXIS1.MT.TYPE 5 3", "AXIS1.MT.CAP 5 1", "AXIS1.MT.V 12 1000",
+                                  "AXIS1.MT.TYPE 12 3", "AXIS1.MT.CAP 12 2", "AXIS1.MT.CNTL 12 5"}));
+    EXPECT_EQ(Ask("CAP1.SOURCE"), "11");
+    EXPECT_EQ(Ask("CAP2.SOURCE"), "11");
+    EXPECT_EQ(Readings(keywords), readings);
+    EXPECT_EQ(Ask("ACTION6.CONDITIONVALUE 1000"), "");
+    ASSERT_NO_FATAL_FAILURE(SaveAndLoad(keywords, readings));
+    EXPECT_EQ(Ask("CAP1.SOURCE"), "11");
+    ASSERT_NO_FATAL_FAILURE(Take({"AXIS1.MT.TYPE 5 0", "AXIS1.MT.TYPE 12 0"}));
+    EXPECT_EQ(Ask("CAP1.SOURCE"), "1");
+    EXPECT_EQ(Readings(keywords), readings);
+}

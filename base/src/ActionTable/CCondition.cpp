@@ -360,7 +360,7 @@ std::shared_ptr<CCommandLimits> CConditionRecordableParameter::GetValueLimits() 
     if (limits != nullptr && (limits->GetTypeFlags() & ATT_DOUBLE_IEEE) != 0) {
         return limits;
     }
-    if (const std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
+    if (const std::shared_ptr<CConvertCommandData> converter = command->GetOwnConverter()) {
         return ConvertedRange(*command, *converter);
     }
     return Limits::DataTypeRange(command->GetDataType());
@@ -391,7 +391,7 @@ EStatus CConditionRecordableParameter::ValueToInternal(double& value) const
         // To the nearest thousandth, as the keyword reads a number it is given.
         value = std::round(value * 1000.0);
     }
-    if (std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
+    if (std::shared_ptr<CConvertCommandData> converter = command->GetOwnConverter()) {
         const std::uint8_t user = UserTypeOf(*command);
         const double written = value;
         const EStatus status = ConvertThrough(*converter, true, user, command->GetDataType(), value);
@@ -405,7 +405,7 @@ EStatus CConditionRecordableParameter::ValueToUser(double& value) const
     if (command == nullptr) {
         return CmdStatus::NoBoundKeyword;
     }
-    if (std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
+    if (std::shared_ptr<CConvertCommandData> converter = command->GetOwnConverter()) {
         const EStatus status = ConvertThrough(*converter, false, command->GetDataType(), UserTypeOf(*command), value);
         if (status != STATUS_SUCCESS) {
             return status;
@@ -419,7 +419,7 @@ EStatus CConditionRecordableParameter::ValueToUser(double& value) const
 const char* CConditionRecordableParameter::GetValueUnits() const
 {
     const CCommand* command = GetBinding() != nullptr ? GetBinding()->command : nullptr;
-    return command != nullptr ? command->GetUnits() : "";
+    return command != nullptr ? command->GetOwnUnits() : "";
 }
 
 CConditionStateMatch::CConditionStateMatch(CResources& r, bool edge)
