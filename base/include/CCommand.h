@@ -115,6 +115,11 @@ public:
         return CmdStatus::InvalidData;
     }
     virtual std::shared_ptr<CConvertCommandData> GetConverter() const { return {}; }
+    // The converter and units text of the keyword's own settings: for a
+    // keyword whose units a claim lends it for a time, those its release
+    // gives back; for every other keyword its converter and units.
+    virtual std::shared_ptr<CConvertCommandData> GetOwnConverter() const { return GetConverter(); }
+    virtual const char* GetOwnUnits() const { return GetUnits(); }
     virtual EStatus ToInternal(std::uint64_t user, std::uint64_t* internal);
     virtual EStatus ToInternal(std::int32_t user, double* internal);
     virtual EStatus ToInternal(std::int64_t user, std::int64_t* internal);
@@ -126,6 +131,10 @@ public:
     // a read answers it: the read itself, unless the keyword's read shows
     // its value otherwise than it is stored.
     virtual EStatus GetListedValue(std::uint64_t& result);
+    // False while the keyword's value is undefined in the state it is in (a
+    // value that has no units to be shown in): a parameter listing then
+    // leaves the keyword out instead of reporting it.
+    virtual bool HasListedValue() const { return true; }
     virtual bool SetObserverFunction(ObserverFunction /*function*/) { return false; }
     virtual EStatus SetIndexRange(std::uint16_t /*first*/, std::uint16_t /*last*/, void* /*old_address*/,
                                   void* /*new_address*/)

@@ -8,16 +8,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <type_traits>
 #include <memory>
-#include <numeric>
+#include <optional>
 #include <utility>
 
 #include "CCommand.h"
 #include "CCommandLimits.h"
 #include "CCommandRequest.h"
+#include "NearestReading.h"
 
 // The attribute word of a scaled keyword carries the user type's type bits;
 // the data-type code is determined before, from the internal type's bits.
@@ -77,18 +76,6 @@ inline EStatus ToUser(CConvertCommandData& converter, std::int64_t internal, std
     const EStatus status = converter.ToUserInPlace(word);
     *user = static_cast<std::int64_t>(word);
     return status;
-}
-
-// Whether two doubles are shown alike: a double keyword's value is shown
-// with six decimals ("%f").
-inline bool ShownAlike(double first, double second)
-{
-    // "%f" of the largest doubles needs over 300 characters.
-    char first_text[400];
-    char second_text[400];
-    std::snprintf(first_text, sizeof(first_text), "%f", first);
-    std::snprintf(second_text, sizeof(second_text), "%f", second);
-    return std::strcmp(first_text, second_text) == 0;
 }
 
 }  // namespace CmdScaled
@@ -318,7 +305,7 @@ private:
                 if constexpr (integral) {
                     return shown == user;
                 } else {
-                    return CmdScaled::ShownAlike(static_cast<double>(shown), static_cast<double>(user));
+                    return NearestReading::ShownAlike(static_cast<double>(shown), static_cast<double>(user));
                 }
             };
             // -1 below the written value, 0 at it, +1 above it, 2 unreadable.
@@ -335,57 +322,25 @@ private:
                 return;
             }
             const int start_side = start_reading < user ? -1 : 1;
-            const std::int64_t low = PlaceOf(lowest);
-            const std::int64_t high = PlaceOf(highest);
-            const auto apart = [](std::int64_t a, std::int64_t b) {
-                return a < b ? static_cast<std::uint64_t>(b) - static_cast<std::uint64_t>(a)
-                             : static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b);
-            };
-            for (const std::int64_t direction : {std::int64_t{1}, std::int64_t{-1}}) {
-                std::int64_t near = start_place;
-                for (std::int64_t reach = 1; near != (direction > 0 ? high : low);
-                     reach = reach > INT64_MAX / 2 ? INT64_MAX : reach * 2) {
-                    std::int64_t far = 0;
-                    if (__builtin_add_overflow(near, direction * reach, &far) || far > high || far < low) {
-                        far = direction > 0 ? high : low;
-                    }
-                    const int far_side = side(far);
-                    if (far_side == 2) {
-                        break;
-                    }
-                    if (far_side == start_side) {
-                        // A reading further from the written value: the
-                        // other direction leads to it.
-                        TU far_reading{};
-                        if (!reading(far, far_reading) ||
-                            (start_side < 0 ? far_reading < start_reading : start_reading < far_reading)) {
-                            break;
-                        }
-                        near = far;
-                        continue;
-                    }
-                    // Between near (still on the start's side) and far (at or
-                    // past the written value): the first value that reads as
-                    // it, if any.
-                    while (apart(near, far) > 1) {
-                        const std::int64_t middle = std::midpoint(near, far);
-                        (side(middle) == start_side ? near : far) = middle;
-                    }
-                    if (side(far) != 0) {
-                        return;
-                    }
-                    TI taken = AtPlace(far);
-                    if constexpr (floating) {
-                        const TI whole = direction > 0 ? std::ceil(taken) : std::floor(taken);
-                        if (std::trunc(start) == start && !(whole < lowest) && !(highest < whole) &&
-                            side(PlaceOf(whole)) == 0) {
-                            taken = whole;
-                        }
-                    }
-                    internal_word = CCommandValue::From<TI>(taken);
-                    return;
+            const std::optional<std::int64_t> found = NearestReading::Find(
+                start_place, start_side, PlaceOf(lowest), PlaceOf(highest), side,
+                [&reading, start_side, start_reading](std::int64_t far) {
+                    TU far_reading{};
+                    return !reading(far, far_reading) ||
+                           (start_side < 0 ? far_reading < start_reading : start_reading < far_reading);
+                });
+            if (!found) {
+                return;
+            }
+            TI taken = AtPlace(*found);
+            if constexpr (floating) {
+                const TI whole = start < taken ? std::ceil(taken) : std::floor(taken);
+                if (std::trunc(start) == start && !(whole < lowest) && !(highest < whole) &&
+                    side(PlaceOf(whole)) == 0) {
+                    taken = whole;
                 }
             }
+            internal_word = CCommandValue::From<TI>(taken);
         }
     }
 

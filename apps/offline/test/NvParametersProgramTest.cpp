@@ -335,10 +335,10 @@ TEST_F(NvParametersProgramTest, FeedbackWithoutEncoderFailsAndItsSourceLoadsBack
 }
 
 // A keyword whose read fails (an action row whose source lacks its
-// parameter) ends DRV.DIFVAR with its answer, after the keywords before it.
-// DRV.NVLIST reports it in its place, lists the rest and then answers it;
-// SD.SAVEPARAM reports it too, and the card's parameter file is replaced by
-// the whole listing without it.
+// parameter) ends DRV.DIFVAR with its answer, after the keywords before it
+// (the condition values come after the other saved keywords).
+// DRV.NVLIST and SD.SAVEPARAM leave it out and answer nothing, and the
+// card's parameter file is replaced by the whole listing without it.
 TEST_F(NvParametersProgramTest, ListingsAndAKeywordThatCannotBeRead)
 {
     const std::string text = "Recordable Parameter on Action Source is not set, Condition Value range is undefined.";
@@ -353,19 +353,20 @@ TEST_F(NvParametersProgramTest, ListingsAndAKeywordThatCannotBeRead)
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
              {"\r\nACTION9.SOURCE 0\r\n", "\r\nACTION9.SOURCE 26\r\n"},
              {"\r\nACTION9.CONDITION 0\r\n", "\r\nACTION9.CONDITION 11\r\n"},
-             {"\r\nACTION9.CONDITIONVALUE 0.000000\r\n", "\r\n(ACTION9.CONDITIONVALUE) List Error: [338] " + text + "\r\n"},
+             {"\r\nACTION9.CONDITIONVALUE 0.000000\r\n", "\r\n"},
              {"\r\nACTION9.SOURCEID 0\r\n", "\r\nACTION9.SOURCEID 1\r\n"}}) {
         const std::size_t at = expected.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         expected.replace(at, from.size(), to);
     }
-    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLIST"), expected + failure);
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLIST"), expected);
 
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.DIFVAR"),
-              "ACTION9.SOURCE 26 (0)\r\nACTION9.CONDITION 11 (0)\r\n" + failure);
+              "ACTION9.SOURCE 26 (0)\r\nACTION9.CONDITION 11 (0)\r\nACTION9.SOURCEID 1 (0)\r\n"
+              "FB1.LASTIDENTIFIED 45 (1)\r\n" +
+                  failure);
 
-    EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"),
-              "(ACTION9.CONDITIONVALUE) Save Error: [338] " + text + "\r\n" + failure);
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
     const std::string replaced = ScopedSdRoot::Read(CardParameterFile());
     EXPECT_EQ(replaced.find("ACTION9.CONDITIONVALUE"), std::string::npos);
     EXPECT_NE(replaced.find("\r\nACTION9.CONDITION 11\r\nACTION9.SOURCEID 1\r\n"), std::string::npos);

@@ -59,9 +59,6 @@ const SRoundTripExclusion ROUND_TRIP_LEFT_OUT[] = {
     {"DRV\\.NAME", "", 0, "names the card's folder of the parameter file: a fresh drive looks in its own name's"},
     {"ZEL\\.PORT", "[1-9][0-9]*", 0, "no datagram socket here: a port is kept but answers 3, and so does its load"},
     {"MODBUS\\.EN", "0", 0, "no listening socket here: disabling is kept but answers 1, and so does its load"},
-    {"ACTION[0-9]+\\.SOURCE", "26", 0,
-     "a recordable source without its keyword gives the condition value no range: the listing and the card's "
-     "file report the value and leave it out"},
     {"AXIS1\\.IL\\.COMPTABLE\\.DATA\\.SIZE", "[0-9]{3,}", 0, "a long table is slow to load from the card"},
 };
 

@@ -17,7 +17,9 @@ namespace ActionTable {
 
 namespace {
 
-constexpr std::int32_t NV_ORDER_LAST = 3;
+// Activation after every other table keyword, the condition values (3)
+// included.
+constexpr std::int32_t NV_ORDER_LAST = 4;
 constexpr std::uint8_t CMDDELAY_TIMEOUT_SECONDS = 30;
 
 }  // namespace

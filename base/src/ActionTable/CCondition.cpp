@@ -211,29 +211,6 @@ EStatus CCondition::SetValue(double value)
     return STATUS_SUCCESS;
 }
 
-void CCondition::BindRecordableParameter(const SourceBinding* binding)
-{
-    m_binding = binding;
-    if (binding == nullptr || binding->command == nullptr) {
-        return;
-    }
-    std::shared_ptr<CCommandLimits> limits = binding->command->GetLimits();
-    if (limits != nullptr && (limits->GetTypeFlags() & ATT_DOUBLE_IEEE) != 0) {
-        m_value_limits = std::move(limits);
-    } else if (const std::shared_ptr<CConvertCommandData> converter = binding->command->GetConverter()) {
-        m_value_limits = ConvertedRange(*binding->command, *converter);
-    } else {
-        m_value_limits = Limits::DataTypeRange(binding->command->GetDataType());
-    }
-    // A value held for the keyword bound before stays a value the new one's
-    // type holds.
-    if (const auto bounds = std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(m_value_limits)) {
-        std::uint64_t word = std::bit_cast<std::uint64_t>(m_value);
-        bounds->ClampToBounds(word);
-        m_value = std::bit_cast<double>(word);
-    }
-}
-
 // ---- the classes ----
 
 CConditionNone::CConditionNone(CResources& r) : CCondition(r, r.GetNoneConditionKinds(), CONDITION_ALWAYS_TRUE) {}
@@ -373,6 +350,37 @@ CConditionRecordableParameter::CConditionRecordableParameter(CResources& r, bool
     : CCondition(r, EqualTypes(r, edge), EqualDefault(edge))
 {
 }
+std::shared_ptr<CCommandLimits> CConditionRecordableParameter::GetValueLimits() const
+{
+    const CCommand* command = GetBinding() != nullptr ? GetBinding()->command : nullptr;
+    if (command == nullptr) {
+        return CCondition::GetValueLimits();
+    }
+    std::shared_ptr<CCommandLimits> limits = command->GetLimits();
+    if (limits != nullptr && (limits->GetTypeFlags() & ATT_DOUBLE_IEEE) != 0) {
+        return limits;
+    }
+    if (const std::shared_ptr<CConvertCommandData> converter = command->GetOwnConverter()) {
+        return ConvertedRange(*command, *converter);
+    }
+    return Limits::DataTypeRange(command->GetDataType());
+}
+
+void CConditionRecordableParameter::BindRecordableParameter(const SourceBinding* binding)
+{
+    CCondition::BindRecordableParameter(binding);
+    if (binding == nullptr || binding->command == nullptr) {
+        return;
+    }
+    // A value held for the keyword bound before stays a value the new one's
+    // type holds.
+    if (const auto bounds = std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(GetValueLimits())) {
+        std::uint64_t word = std::bit_cast<std::uint64_t>(GetValue());
+        bounds->ClampToBounds(word);
+        (void)SetValue(std::bit_cast<double>(word));
+    }
+}
+
 EStatus CConditionRecordableParameter::ValueToInternal(double& value) const
 {
     const CCommand* command = GetBinding() != nullptr ? GetBinding()->command : nullptr;
@@ -380,9 +388,10 @@ EStatus CConditionRecordableParameter::ValueToInternal(double& value) const
         return CmdStatus::NoBoundKeyword;
     }
     if ((command->GetFlags() & ATT_FLOAT) != 0) {
-        value *= 1000.0;
+        // To the nearest thousandth, as the keyword reads a number it is given.
+        value = std::round(value * 1000.0);
     }
-    if (std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
+    if (std::shared_ptr<CConvertCommandData> converter = command->GetOwnConverter()) {
         const std::uint8_t user = UserTypeOf(*command);
         const double written = value;
         const EStatus status = ConvertThrough(*converter, true, user, command->GetDataType(), value);
@@ -396,7 +405,7 @@ EStatus CConditionRecordableParameter::ValueToUser(double& value) const
     if (command == nullptr) {
         return CmdStatus::NoBoundKeyword;
     }
-    if (std::shared_ptr<CConvertCommandData> converter = command->GetConverter()) {
+    if (std::shared_ptr<CConvertCommandData> converter = command->GetOwnConverter()) {
         const EStatus status = ConvertThrough(*converter, false, command->GetDataType(), UserTypeOf(*command), value);
         if (status != STATUS_SUCCESS) {
             return status;
@@ -410,7 +419,7 @@ EStatus CConditionRecordableParameter::ValueToUser(double& value) const
 const char* CConditionRecordableParameter::GetValueUnits() const
 {
     const CCommand* command = GetBinding() != nullptr ? GetBinding()->command : nullptr;
-    return command != nullptr ? command->GetUnits() : "";
+    return command != nullptr ? command->GetOwnUnits() : "";
 }
 
 CConditionStateMatch::CConditionStateMatch(CResources& r, bool edge)

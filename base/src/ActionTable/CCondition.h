@@ -43,12 +43,11 @@ public:
     void SetType(ConditionType type) { m_type = type; }
     ConditionType GetDefaultType() const { return m_default_type; }
     std::shared_ptr<CCommandLimits> GetTypeLimits() const { return m_type_limits; }
-    std::shared_ptr<CCommandLimits> GetValueLimits() const { return m_value_limits; }
+    virtual std::shared_ptr<CCommandLimits> GetValueLimits() const { return m_value_limits; }
     std::uint8_t GetSourceId() const { return m_source_id; }
-    // The row source's binding; a bound keyword gives the value limits (its
-    // own limits of doubles, else the range its data type holds), and the
-    // value is held within them.
-    void BindRecordableParameter(const SourceBinding* binding);
+    // The row source's binding: only a recordable-parameter condition reads
+    // the keyword it names.
+    virtual void BindRecordableParameter(const SourceBinding* binding) { m_binding = binding; }
     const SourceBinding* GetBinding() const { return m_binding; }
 
 protected:
@@ -192,11 +191,17 @@ public:
     bool IsValueUsed() const override { return true; }
 };
 
+// The value of the keyword the row's source names: its limits are those of
+// the keyword bound now, through its converter as it is now (its own limits
+// of doubles, else the range its data type holds that the converter shows
+// and takes back); binding another keyword holds the value within its range.
 class CConditionRecordableParameter : public CCondition
 {
 public:
     CConditionRecordableParameter(CResources& resources, bool edge);
     bool IsValueUsed() const override { return true; }
+    std::shared_ptr<CCommandLimits> GetValueLimits() const override;
+    void BindRecordableParameter(const SourceBinding* binding) override;
     EStatus ValueToInternal(double& value) const override;
     EStatus ValueToUser(double& value) const override;
     const char* GetValueUnits() const override;

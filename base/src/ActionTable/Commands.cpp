@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ActionTable/CAction.h"
@@ -19,6 +24,7 @@
 #include "CService.h"
 #include "CSetCommandData.h"
 #include "CmdStatus.h"
+#include "NearestReading.h"
 #include "NvParameters/TypeConversions.h"
 #include "Tessaform/ActParameterRecords.h"
 #include "Utilities.h"
@@ -123,6 +129,66 @@ private:
     const SValueKeyword<Object>& m_keyword;
 };
 
+// The six decimals a value keyword shows.
+// The whole numbers at or inside a bound, held in the signed 64-bit range.
+std::int64_t CommandsWholeAtOrAbove(double bound)
+{
+    return bound <= -0x1p63 ? INT64_MIN : (bound >= 0x1p63 ? INT64_MAX : static_cast<std::int64_t>(std::ceil(bound)));
+}
+std::int64_t CommandsWholeAtOrBelow(double bound)
+{
+    return bound <= -0x1p63 ? INT64_MIN : (bound >= 0x1p63 ? INT64_MAX : static_cast<std::int64_t>(std::floor(bound)));
+}
+
+// The stored value of a written user value: the conversions round (to counts,
+// to thousandths, to a keyword's type), so the converted value may read as a
+// neighbour of the written value, and a reading written back, or saved and
+// loaded, would creep. A converted value that is a whole number of internal
+// units and reads otherwise than the written value is replaced by the whole
+// number within `low` to `high` nearest to it that reads as the written value
+// (shown to six decimals), if one does; otherwise it stays.
+template <typename Object>
+void CommandsTakeBackShownReading(const SValueKeyword<Object>& keyword, double written, std::int64_t low, std::int64_t high,
+                          double& value)
+{
+    if (!std::isfinite(value) || std::trunc(value) != value || value < -0x1p63 || value >= 0x1p63 || low > high) {
+        return;
+    }
+    const Object& object = *keyword.object;
+    // The reading of an internal value; false when it has none.
+    const auto reading = [&keyword, &object](std::int64_t candidate, double& shown) {
+        shown = static_cast<double>(candidate);
+        return (object.*keyword.to_user)(shown) == STATUS_SUCCESS && std::isfinite(shown);
+    };
+    // -1 below the written value, 0 at it, +1 above it, 2 unreadable.
+    const auto side = [&reading, written](std::int64_t candidate) {
+        double shown = 0.0;
+        if (!reading(candidate, shown)) {
+            return 2;
+        }
+        if (NearestReading::ShownAlike(shown, written)) {
+            return 0;
+        }
+        return shown < written ? -1 : 1;
+    };
+    const auto start = static_cast<std::int64_t>(value);
+    double start_reading = 0.0;
+    if (start < low || start > high || !reading(start, start_reading) ||
+        NearestReading::ShownAlike(start_reading, written)) {
+        return;
+    }
+    const int start_side = start_reading < written ? -1 : 1;
+    const std::optional<std::int64_t> found =
+        NearestReading::Find(start, start_side, low, high, side, [&reading, start_side, start_reading](std::int64_t far) {
+            double far_reading = 0.0;
+            return !reading(far, far_reading) ||
+                   (start_side < 0 ? far_reading < start_reading : start_reading < far_reading);
+        });
+    if (found) {
+        value = static_cast<double>(*found);
+    }
+}
+
 // A written user value in internal units, or the reason it is refused. Limits
 // with a minimum and a maximum take every value up to the bounds as the help
 // shows them (converted to user units and rounded to its six decimals), and a
@@ -133,9 +199,16 @@ template <typename Object>
 EStatus TakeUserValue(const SValueKeyword<Object>& keyword, double& value)
 {
     const Object& object = *keyword.object;
+    const double written = value;
     if (keyword.limits_in_user_units) {
-        const EStatus status = CheckLimits(keyword.limits, value);
-        return status != STATUS_SUCCESS ? status : (object.*keyword.to_internal)(value);
+        EStatus status = CheckLimits(keyword.limits, value);
+        if (status == STATUS_SUCCESS) {
+            status = (object.*keyword.to_internal)(value);
+        }
+        if (status == STATUS_SUCCESS) {
+            CommandsTakeBackShownReading(keyword, written, INT64_MIN, INT64_MAX, value);
+        }
+        return status;
     }
     const auto bounds = std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(keyword.limits);
     if (bounds == nullptr) {
@@ -153,6 +226,13 @@ EStatus TakeUserValue(const SValueKeyword<Object>& keyword, double& value)
     }
     bounds->ClampToBounds(word);
     value = CCommandValue(word).ToDouble();
+    double lowest = 0.0;
+    double highest = 0.0;
+    bounds->GetMin(word);
+    lowest = CCommandValue(word).ToDouble();
+    bounds->GetMax(word);
+    highest = CCommandValue(word).ToDouble();
+    CommandsTakeBackShownReading(keyword, written, CommandsWholeAtOrAbove(lowest), CommandsWholeAtOrBelow(highest), value);
     return STATUS_SUCCESS;
 }
 
@@ -284,6 +364,13 @@ std::uint64_t ActionConditionValueCommand::GetMax()
 {
     const auto limits = ConditionManager().GetCondition().GetValueLimits();
     return limits != nullptr ? limits->GetMaximum() : 0;
+}
+
+bool ActionConditionValueCommand::HasListedValue() const
+{
+    const CCondition& condition = ConditionManager().GetCondition();
+    double value = condition.GetValue();
+    return condition.ValueToUser(value) != CmdStatus::NoBoundKeyword;
 }
 
 EStatus ActionConditionValueCommand::ToUser(std::uint64_t internal, std::uint64_t* user)

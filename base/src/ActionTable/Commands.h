@@ -72,6 +72,8 @@ public:
     EStatus ToUser(std::uint64_t internal, std::uint64_t* user) override;
     std::uint64_t GetMin() override;
     std::uint64_t GetMax() override;
+    // Not while a recordable-parameter source names no keyword.
+    bool HasListedValue() const override;
 };
 
 // prefix + "#.TASKPARAM": the parameter of the row's task. Two rows whose

@@ -58,22 +58,25 @@ const EnumDescription CAPTURE_CHANNEL_REARM_TEXTS{"Capture Rearm Description",
 class CCaptureUnitsConverter : public CConvertCommandDataT<std::int64_t, std::int64_t>
 {
 public:
-    explicit CCaptureUnitsConverter(const CUnits* const& units) : m_units(units) {}
+    explicit CCaptureUnitsConverter(std::function<const CUnits*()> units) : m_units(std::move(units)) {}
     EStatus ToInternal(std::int64_t user, std::int64_t* internal) override
     {
-        return m_units == nullptr ? CmdStatus::InvalidData : PositionToInternalUnits(user, internal, *m_units);
+        const CUnits* units = m_units();
+        return units == nullptr ? CmdStatus::InvalidData : PositionToInternalUnits(user, internal, *units);
     }
     EStatus ToUser(std::int64_t internal, std::int64_t* user) override
     {
-        return m_units == nullptr ? CmdStatus::InvalidData : PositionToUserUnits(internal, user, *m_units);
+        const CUnits* units = m_units();
+        return units == nullptr ? CmdStatus::InvalidData : PositionToUserUnits(internal, user, *units);
     }
     EStatus GetScaleFactor(double* factor) override
     {
-        return m_units == nullptr ? CmdStatus::InvalidData : PositionUserUnitScale(factor, *m_units);
+        const CUnits* units = m_units();
+        return units == nullptr ? CmdStatus::InvalidData : PositionUserUnitScale(factor, *units);
     }
 
 private:
-    const CUnits* const& m_units;
+    std::function<const CUnits*()> m_units;
 };
 
 // CAP#.REARM and CAP#.SOURCE: a read answers what the channel runs with,
@@ -128,9 +131,19 @@ public:
               FieldbusDataType::FeedbackPosition,
               std::make_shared<CGetCmdDataReturnType<CCaptureChannel, std::int64_t>>(
                   &channel, [](CCaptureChannel* c) { return c->GetPosition(); }),
-              std::make_shared<CCaptureUnitsConverter>(units)),
-          m_channel(channel)
+              std::make_shared<CCaptureUnitsConverter>([&units] { return units; })),
+          m_channel(channel),
+          m_own_converter(std::make_shared<CCaptureUnitsConverter>(
+              [&channel] { return channel.UnitsOfSource(channel.GetOwnSource()); }))
     {
+    }
+
+    // Under a claim, the units of the channel's own source.
+    std::shared_ptr<CConvertCommandData> GetOwnConverter() const override { return m_own_converter; }
+    const char* GetOwnUnits() const override
+    {
+        const CUnits* units = m_channel.UnitsOfSource(m_channel.GetOwnSource());
+        return units != nullptr ? units->GetLabel(CUnits::LABEL_POSITION) : GetUnits();
     }
 
     EStatus Execute(CCommandRequest& request) override
@@ -151,6 +164,7 @@ public:
 
 private:
     CCaptureChannel& m_channel;
+    std::shared_ptr<CConvertCommandData> m_own_converter;
 };
 
 CCaptureChannel::CCaptureChannel(std::uint16_t number, CFpgaControlModule* module, IAxisManager* axes,
@@ -391,6 +405,20 @@ void CCaptureChannel::Release()
 }
 
 std::uint8_t CCaptureChannel::GetOwnSource() const { return m_reserved ? m_unreserved_source : m_source; }
+
+const CUnits* CCaptureChannel::UnitsOfSource(std::uint8_t source) const
+{
+    if (source >= 1 && source <= 5) {
+        IPositionFeedback* channel = m_feedbacks != nullptr ? m_feedbacks->FindFeedback(source) : nullptr;
+        return channel != nullptr ? channel->GetUnits() : nullptr;
+    }
+    if (source == SOURCE_AXIS_BASE + 1 || source == SOURCE_AXIS_BASE + 2) {
+        IAxis* owner = m_axes != nullptr ? m_axes->Axis(CId(static_cast<std::uint16_t>(source - SOURCE_AXIS_BASE)))
+                                         : nullptr;
+        return owner != nullptr ? owner->GetUnits() : nullptr;
+    }
+    return nullptr;
+}
 
 std::uint8_t CCaptureChannel::GetOwnRearmMode() const
 {

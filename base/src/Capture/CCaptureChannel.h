@@ -105,6 +105,9 @@ public:
     // The channel's own settings: what it runs with unless reserved, what a
     // release gives back while it is. The saves and listings take these.
     std::uint8_t GetOwnSource() const;
+    // The units of a position source (1-5 a feedback, 11-12 an axis); null
+    // for one the drive does not have.
+    const CUnits* UnitsOfSource(std::uint8_t source) const;
     std::uint8_t GetOwnRearmMode() const;
     // The writes of CAP#.SOURCE and CAP#.REARM. Unreserved they set the
     // channel. Reserved, a parameter load or reset sets the own setting and

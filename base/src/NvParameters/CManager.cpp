@@ -324,7 +324,9 @@ EStatus CManager::ListParameters(CCharBuf& buffer, CCharBuf* reply, const char* 
         }
     };
     auto list = [&](CCommand& command, const char* name, const char* prefix) {
-        report(WriteKeywordListing(command, name, buffer, prefix), name);
+        if (command.HasListedValue()) {
+            report(WriteKeywordListing(command, name, buffer, prefix), name);
+        }
     };
     WriteHeader(buffer);
     const std::vector<IKeywordTable::SKeywordEntry>& table = m_keywords.GetKeywordTable();
