@@ -335,8 +335,7 @@ TEST_F(NvParametersProgramTest, FeedbackWithoutEncoderFailsAndItsSourceLoadsBack
 }
 
 // A keyword whose read fails (an action row whose source lacks its
-// parameter) ends DRV.DIFVAR with its answer, after the keywords before it
-// (the condition values come after the other saved keywords).
+// parameter) ends DRV.DIFVAR with its answer, after the keywords before it.
 // DRV.NVLIST and SD.SAVEPARAM leave it out and answer nothing, and the
 // card's parameter file is replaced by the whole listing without it.
 TEST_F(NvParametersProgramTest, ListingsAndAKeywordThatCannotBeRead)
@@ -362,9 +361,7 @@ TEST_F(NvParametersProgramTest, ListingsAndAKeywordThatCannotBeRead)
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLIST"), expected);
 
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.DIFVAR"),
-              "ACTION9.SOURCE 26 (0)\r\nACTION9.CONDITION 11 (0)\r\nACTION9.SOURCEID 1 (0)\r\n"
-              "FB1.LASTIDENTIFIED 45 (1)\r\n" +
-                  failure);
+              "ACTION9.SOURCE 26 (0)\r\nACTION9.CONDITION 11 (0)\r\n" + failure);
 
     EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
     const std::string replaced = ScopedSdRoot::Read(CardParameterFile());

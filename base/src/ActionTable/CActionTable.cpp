@@ -17,9 +17,7 @@ namespace ActionTable {
 
 namespace {
 
-// Activation after every other table keyword, the condition values (3)
-// included.
-constexpr std::int32_t NV_ORDER_LAST = 4;
+constexpr std::int32_t NV_ORDER_LAST = 3;
 constexpr std::uint8_t CMDDELAY_TIMEOUT_SECONDS = 30;
 
 }  // namespace

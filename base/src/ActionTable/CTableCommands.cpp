@@ -20,11 +20,6 @@ namespace {
 
 // Kinds are restored before ids and parameters, activation last.
 constexpr std::int32_t NV_ORDER_KIND = 1;
-// A condition value is restored after every ordinary keyword, so that a
-// text load converts it with the units and scaling the file gives the
-// keyword its source reads (the feedback's scaling, the capture source, the
-// axis units), whatever their names.
-constexpr std::int32_t NV_ORDER_CONDITION_VALUE = 3;
 
 // A row keyword's limits: the limits object the holder's current object has
 // at the time of the question.
@@ -136,9 +131,7 @@ void CTable::RegisterRowCommands(CCommandList& list)
         auto* source_param = new ActionSourceParamCommand(*this, n);
         list.RegisterCommand(source_param);
         source.SetParamCommand(source_param);
-        auto* condition_value = new ActionConditionValueCommand(*this, n);
-        condition_value->SetNvOrder(NV_ORDER_CONDITION_VALUE);
-        list.RegisterCommand(condition_value);
+        list.RegisterCommand(new ActionConditionValueCommand(*this, n));
         auto* task_param = new ActionTaskParamCommand(*this, n);
         list.RegisterCommand(task_param);
         task.SetParamCommand(task_param);
