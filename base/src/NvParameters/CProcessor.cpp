@@ -1,5 +1,6 @@
 #include "CProcessor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -90,8 +91,9 @@ EStatus CProcessor::ProcessLines(CFileParser& parser, std::vector<std::string> h
     // writes every line, as typing the file would, with every effect a write
     // has (a write at the value a keyword holds included). The later ones
     // apply the file again in the units and limits the whole file has set:
-    // a line that failed, or whose keyword no longer holds what its write
-    // stored (as that stored value read then), is written again; an earlier
+    // a line whose write stored nothing, or whose keyword no longer holds
+    // what its write stored (or reads it otherwise), is written again, and
+    // each line answers as its last write did; an earlier
     // line for what later lines set is applied in the first pass only. A
     // pass that leaves every keyword of the file as the pass before left it
     // ends the load: another would do the same.
@@ -104,31 +106,34 @@ EStatus CProcessor::ProcessLines(CFileParser& parser, std::vector<std::string> h
                 continue;
             }
             ReadHeldValues(line, held);
-            if (pass > 0 && line.status == STATUS_SUCCESS && line.stored.has_value() && held == *line.stored) {
+            if (pass > 0 && !held.empty() && line.stored.has_value() && held == *line.stored && Readable(held)) {
                 continue;
             }
             line.status = ApplyFileLine(line);
             std::vector<SHeldValue> now;
             ReadHeldValues(line, now);
-            if (line.status != STATUS_SUCCESS) {
-                // A refused write that stored its value anyway answers its
-                // failure in every pass. One that stored nothing, where the
-                // keyword holds the line's value already, lost nothing (a
-                // motor value locked by the auto-set that the listing
-                // carries, say, or a position shown in a modulo range above
-                // the limit writes are checked against).
-                line.stored_while_refused = line.stored_while_refused || now != held;
-                if (!line.stored_while_refused && HoldsLineValue(line)) {
+            // A refused write that stored the line's value anyway answers its
+            // failure, and is not written again while its keyword holds that
+            // value (a write at the value held may be taken). One that stored
+            // nothing, where the keyword holds the line's value already, lost
+            // nothing (a motor value locked by the auto-set that the listing
+            // carries, say, or a position shown in a modulo range above the
+            // limit writes are checked against).
+            bool holds = line.status == STATUS_SUCCESS;
+            if (!holds) {
+                holds = HoldsLineValue(line);
+                line.stored_while_refused = line.stored_while_refused || (holds && now != held);
+                if (holds && !line.stored_while_refused) {
                     line.status = STATUS_SUCCESS;
                 }
             }
-            if (line.status == STATUS_SUCCESS) {
+            if (holds) {
                 line.stored = std::move(now);
-                if (line.command != nullptr) {
-                    line.command->MarkAccessed();
-                }
             } else {
                 line.stored.reset();
+            }
+            if (line.status == STATUS_SUCCESS && line.command != nullptr) {
+                line.command->MarkAccessed();
             }
         }
         after.clear();
@@ -185,6 +190,11 @@ void CProcessor::Describe(SFileLine& line)
     if (m_context.argument_count == 1) {
         line.values.push_back(m_context.tokens[1]);
     }
+}
+
+bool CProcessor::Readable(const std::vector<SHeldValue>& held)
+{
+    return std::ranges::all_of(held, [](const SHeldValue& value) { return value.status == STATUS_SUCCESS; });
 }
 
 bool CProcessor::HoldsLineValue(const SFileLine& line)
@@ -250,16 +260,16 @@ void CProcessor::ReadHeldValues(const SFileLine& line, std::vector<SHeldValue>& 
         if (data_type == DataType::Text || data_type == DataType::ArrayText) {
             // A text is held behind a pointer: its characters count.
             value.status = FormatKeywordValue(command, element, value.text);
-        } else if (element.has_value()) {
-            value.status = command.ReadElementDirect(*element, value.raw);
-            if (value.status == STATUS_SUCCESS) {
-                value.status = command.GetValue(value.listed, *element);
-            }
         } else {
-            value.status = command.ReadDirect(value.raw);
-            if (value.status == STATUS_SUCCESS) {
-                value.status = command.GetListedValue(value.listed);
+            // A keyword without a direct read of its stored value (one that
+            // converts in its own command) is known by its reading alone.
+            const EStatus raw = element.has_value() ? command.ReadElementDirect(*element, value.raw)
+                                                    : command.ReadDirect(value.raw);
+            if (raw != STATUS_SUCCESS) {
+                value.raw = 0;
             }
+            value.status = element.has_value() ? command.GetValue(value.listed, *element)
+                                               : command.GetListedValue(value.listed);
         }
         held.push_back(std::move(value));
     }

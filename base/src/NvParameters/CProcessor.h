@@ -90,10 +90,10 @@ private:
         std::vector<std::string> values;
         bool superseded = false;  // later lines set everything this one sets
         EStatus status = STATUS_SUCCESS;
-        // What its keyword held after its last write that succeeded (none
-        // after a failure).
+        // What its keyword held after its last write, where that write left
+        // the line's value there (none otherwise).
         std::optional<std::vector<SHeldValue>> stored;
-        bool stored_while_refused = false;  // a refused write of it changed the value held
+        bool stored_while_refused = false;  // a refused write of it stored the line's value
         std::string reply;  // its reply text, kept when the caller gave a reply buffer
     };
 
@@ -109,6 +109,8 @@ private:
     // What every element or scalar the line writes holds now (nothing for a
     // line that writes no value).
     static void ReadHeldValues(const SFileLine& line, std::vector<SHeldValue>& held);
+    // True when every value was read.
+    static bool Readable(const std::vector<SHeldValue>& held);
     // Tells the observer of the first `count` lines that failed and of an
     // unfinished last line; answers the first failure.
     EStatus Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail);
