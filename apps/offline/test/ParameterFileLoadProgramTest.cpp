@@ -4,9 +4,14 @@
 // it (aligned columns included), whatever the drive held before, and lines
 // above or among the header tags count as lines of the file; a line whose
 // keyword the role may not see or write gets the interpreter's own answer,
-// whatever its value.
+// whatever its value. A card load writes every line, as typing the file
+// does: values that a fresh drive's different value prints the same come
+// back, every write's effects happen, the first line that still fails is
+// answered whatever else the file holds, and an action line takes effect
+// where the file puts it.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -256,6 +261,185 @@ TEST_F(ParameterFileLoadProgramTest, FilesClaimIsMadeAfterItsReleaseOfAnotherTas
     EXPECT_EQ(Ask("AXIS1.MT.CAP 5"), "1");
     EXPECT_EQ(Ask("AXIS1.MT.CAP 0"), "0");
     EXPECT_EQ(Ask("AXIS1.MT.TYPE 0"), "0");
+}
+
+// Values a fresh drive holds other ones of, which print the same in coarse
+// units: saved on the card, a fresh drive's load brings back what typing
+// gave, read in fine units afterwards.
+TEST_F(ParameterFileLoadProgramTest, CoarseUnitsKeepSavedValuesThatPrintAsAFreshDrivesDefault)
+{
+    // Each keyword with a value for coarse and fine rotary units and for
+    // coarse and fine linear ones (none: the keyword is left out there).
+    const std::vector<std::array<std::string, 5>> values = {
+        {"AXIS1.ZEROV", "0", "0", "0", "0"},
+        {"AXIS1.SWLS.LIMIT1", "0", "0", "0", "0"},
+        {"AXIS1.PL.ERRFTHRESH", "0", "0", "0", "0"},
+        {"AXIS1.CS.DEC", "0.002", "12345.678", "5000000.5", ""},
+        {"AXIS1.HOME.ACC", "0.002", "2345.678", "6000000.25", ""},
+        {"AXIS1.JOG.ACC", "0.002", "3456.789", "7000000.125", ""},
+    };
+    const std::vector<std::string> coarse_rotary = {"AXIS1.UNIT.VROTARY 3", "AXIS1.UNIT.PROTARY 3",
+                                                    "AXIS1.UNIT.ACCROTARY 3", "AXIS1.UNIT.PIN 1",
+                                                    "AXIS1.UNIT.POUT 100000"};
+    const std::vector<std::string> fine_rotary = {"AXIS1.UNIT.VROTARY 0", "AXIS1.UNIT.PROTARY 0",
+                                                  "AXIS1.UNIT.ACCROTARY 0"};
+    const std::vector<std::string> coarse_linear = {"AXIS1.UNIT.VLINEAR 2", "AXIS1.UNIT.PLINEAR 3",
+                                                    "AXIS1.UNIT.ACCLINEAR 2", "AXIS1.UNIT.PIN 1",
+                                                    "AXIS1.UNIT.POUT 100000"};
+    const std::vector<std::string> fine_linear = {"AXIS1.UNIT.VLINEAR 0", "AXIS1.UNIT.PLINEAR 0",
+                                                  "AXIS1.UNIT.ACCLINEAR 0"};
+    const std::vector<std::string> linear_motor = {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1"};
+    const std::vector<std::string> base = {"AXIS1.UNIT.PIN 1", "AXIS1.UNIT.POUT 1"};
+    struct SCase
+    {
+        const char* name;
+        std::vector<std::string> motor;
+        std::vector<std::string> units;  // written before the values
+        std::vector<std::string> fine;   // the units the readings are compared in
+        std::size_t value;               // which of the values above
+    };
+    const SCase cases[] = {
+        {"coarse rotary", {}, coarse_rotary, fine_rotary, 1},
+        {"fine rotary", {}, fine_rotary, fine_rotary, 2},
+        {"coarse linear", linear_motor, coarse_linear, fine_linear, 3},
+        {"fine linear", linear_motor, fine_linear, fine_linear, 4},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ASSERT_NO_FATAL_FAILURE(Run(c.motor));
+        ASSERT_NO_FATAL_FAILURE(Run(c.units));
+        for (const auto& value : values) {
+            const std::string line = value[0] + " " + value[c.value];
+            ASSERT_EQ(value[c.value].empty() ? "" : Ask(line), "") << line;
+        }
+        ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+        ASSERT_NO_FATAL_FAILURE(Run(c.fine));
+        ASSERT_NO_FATAL_FAILURE(Run(base));
+        std::vector<std::string> typed;
+        for (const auto& value : values) {
+            typed.push_back(Ask(value[0]));
+        }
+
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+        ASSERT_NO_FATAL_FAILURE(Run(c.fine));
+        ASSERT_NO_FATAL_FAILURE(Run(base));
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(Ask(values[i][0]), typed[i]) << values[i][0];
+        }
+    }
+}
+
+// Writes whose effect reaches beyond their value, at the value a fresh
+// drive holds: the current loop's feedback source and the motor auto-set
+// recompute which motor values are locked, so the hand-entered motor values
+// after them in the file are taken.
+TEST_F(ParameterFileLoadProgramTest, LinesAtTheValueHeldStillHaveTheirWritesEffects)
+{
+    struct SCase
+    {
+        std::vector<std::string> typed;
+        const char* read;
+        const char* value;
+    };
+    const SCase cases[] = {
+        {{"X1.MODE 1", "AXIS1.IL.FBSOURCE 1", "AXIS1.MOTOR.ICONT 2.5"}, "AXIS1.MOTOR.ICONT", "2.500 [Arms]"},
+        {{"AXIS1.MOTOR.AUTOSET 0", "X1.MODE 1", "AXIS1.MOTOR.AUTOSET 1", "AXIS1.MOTOR.IPEAK 4"},
+         "AXIS1.MOTOR.IPEAK",
+         "4.000 [Arms]"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.typed.back());
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ASSERT_NO_FATAL_FAILURE(Run(c.typed));
+        ASSERT_EQ(Ask(c.read), c.value);
+        ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+        EXPECT_EQ(Ask(c.read), c.value);
+    }
+}
+
+// A line whose write is refused but stores its value answers its failure,
+// whatever other lines the file holds and in whatever order: other lines
+// that change the drive make the load apply the file again, and the value
+// the refused line stored must not then count as taken.
+TEST_F(ParameterFileLoadProgramTest, RefusedLineThatStoresItsValueIsAnsweredWhateverElseTheFileHolds)
+{
+    const std::string refused = "ZEL.PORT 3988";
+    const std::string invalid = "Error: [0003] Data value is invalid.";
+    const std::vector<std::vector<std::string>> others = {
+        {},
+        {"USER.INT1 5"},
+        {"AXIS1.PL.KP 5"},
+        {"AXIS1.UNIT.PROTARY 2", "USER.INT1 5"},
+    };
+    for (const std::vector<std::string>& other : others) {
+        for (const bool refused_first : {true, false}) {
+            std::string lines = refused_first ? refused + "\r\n" : "";
+            for (const std::string& line : other) {
+                lines += line + "\r\n";
+            }
+            lines += refused_first ? "" : refused + "\r\n";
+            SCOPED_TRACE(lines);
+            ASSERT_NO_FATAL_FAILURE(Restart());
+            WriteCard(CardFile(m_model, lines));
+            EXPECT_EQ(Ask("SD.LOADPARAM"), invalid);
+            EXPECT_EQ(Ask("ZEL.PORT"), "3988");
+        }
+    }
+}
+
+// Action lines inside a file take effect where the file puts it, and leave
+// the load's rules in force for the lines after them: a reset or an NV load
+// after the version line, and a map reset after map lines.
+TEST_F(ParameterFileLoadProgramTest, ActionLinesTakeEffectWhereTheFilePutsThem)
+{
+    const std::vector<std::string> settings = {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.WS.IMAX 6",
+                                               "AXIS1.SENSORLESS.RPMSTART 250", "AXIS1.MOTOR.IPEAK 3",
+                                               "AXIS1.MOTOR.VMAX 200"};
+    const std::vector<std::string> reads = {"AXIS1.WS.IMAX", "AXIS1.SENSORLESS.RPMSTART", "AXIS1.MOTOR.IPEAK",
+                                            "AXIS1.MOTOR.VMAX"};
+    ASSERT_NO_FATAL_FAILURE(Run(settings));
+    std::vector<std::string> saved;
+    for (const std::string& read : reads) {
+        saved.push_back(Ask(read));
+    }
+    ASSERT_EQ(saved[0], "6.000 [Arms]");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    const std::string file = ScopedSdRoot::Read(ParameterFile());
+    const std::string version = "\r\nDRV.NVVER ";
+    const std::size_t at = file.find(version);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t after_version = file.find("\r\n", at + version.size()) + 2;
+    for (const char* action : {"DRV.RSTVAR", "DRV.NVLOAD"}) {
+        SCOPED_TRACE(action);
+        WriteCard(file.substr(0, after_version) + action + "\r\n" + file.substr(after_version));
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+        for (std::size_t i = 0; i < reads.size(); ++i) {
+            EXPECT_EQ(Ask(reads[i]), saved[i]) << reads[i];
+        }
+    }
+
+    // The map lines typed, then the reset: the default map.
+    const std::vector<std::string> map_lines = {"MODBUS.MAP 40013 AXIS1.VL.FB", "MODBUS.MAP 40001 AXIS1.VL.CMD",
+                                                "MODBUS.RSTMAP"};
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    const std::string fresh_40001 = Ask("MODBUS.MAP 40001");
+    const std::string fresh_40013 = Ask("MODBUS.MAP 40013");
+    ASSERT_NO_FATAL_FAILURE(Run(map_lines));
+    ASSERT_EQ(Ask("MODBUS.MAP 40001"), fresh_40001);
+    ASSERT_EQ(Ask("MODBUS.MAP 40013"), fresh_40013);
+    std::string lines;
+    for (const std::string& line : map_lines) {
+        lines += line + "\r\n";
+    }
+    WriteCard(CardFile(m_model, lines));
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(Ask("MODBUS.MAP 40001"), fresh_40001);
+    EXPECT_EQ(Ask("MODBUS.MAP 40013"), fresh_40013);
 }
 
 // The roles of a card file's lines, through a drive whose session the test

@@ -129,12 +129,11 @@ void CManager::RegisterCommands(CCommandList& list)
         std::make_shared<CSimpleActionCommandDataWithReponse<M>>(
             this, [](M* manager, CCharBuf* reply, std::uint16_t, std::uint64_t) {
                 // A reset must not unhide the keywords it writes.
-                SetNoLoadOrSaveRunning(false);
+                const CLoadRunning running;
                 const bool report = manager->m_report_errors;
                 manager->m_report_errors = false;
                 const EStatus status = manager->Reset(reply);
                 manager->m_report_errors = report;
-                SetNoLoadOrSaveRunning(true);
                 return status;
             }));
     reset->SetExtendedTimeout(LOAD_TIMEOUT_SECONDS);
@@ -173,9 +172,11 @@ EStatus CManager::LoadAndNotify(CCharBuf* reply, bool restricted)
 {
     const std::uint64_t start = GetSteadyClockNs64();
     Notify(LoadStarted);
-    SetNoLoadOrSaveRunning(false);
-    EStatus status = Load(reply, restricted);
-    SetNoLoadOrSaveRunning(true);
+    EStatus status = STATUS_SUCCESS;
+    {
+        const CLoadRunning running;
+        status = Load(reply, restricted);
+    }
     Notify(LoadFinished);
     if (status != STATUS_SUCCESS && status != CmdStatus::AxisEnabled) {
         status = CmdStatus::NvError;

@@ -1,5 +1,7 @@
 #include "CProcessor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -10,31 +12,18 @@
 #include "CCommand.h"
 #include "CCommandList.h"
 #include "CFileParser.h"
+#include "CmdHndlDataTypes.h"
+#include "CmdStatus.h"
 #include "CManager.h"
 #include "KeywordListing.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
+#include "ServiceFormatting.h"
 
 namespace NvParameters {
 
 namespace {
 constexpr const char* PROCESSOR_LOG_PATH = "base/src/NvParameters/CProcessor";
-
-// Marks a parameter load for the duration of a file, as the NV load does, and
-// leaves the mark as it found it (a file applied inside a load keeps it). The
-// file is a client's all the same: a keyword whose line it applied counts as
-// accessed (`CCommand::MarkAccessed`), so a value it set joins the next save.
-class CLoadRunning
-{
-public:
-    CLoadRunning() : m_idle_before(IsNoLoadOrSaveRunning()) { SetNoLoadOrSaveRunning(false); }
-    ~CLoadRunning() { SetNoLoadOrSaveRunning(m_idle_before); }
-    CLoadRunning(const CLoadRunning&) = delete;
-    CLoadRunning& operator=(const CLoadRunning&) = delete;
-
-private:
-    bool m_idle_before;
-};
 }  // namespace
 
 EStatus CProcessor::Process(CFileParser& parser)
@@ -97,44 +86,67 @@ EStatus CProcessor::ProcessLines(CFileParser& parser, std::vector<std::string> h
             }
         }
     }
-    // The first pass goes through every line in file order, the later ones
-    // through what failed or does not read back as the file says, now with
-    // the units and limits the whole file has set. A pass whose writes
-    // changed no keyword's value ends the load: another would do the same.
-    std::vector<std::string> before;
-    std::vector<std::string> after;
+    // Every pass goes through the lines in file order, actions included, so
+    // that an action takes effect where the file puts it. The first pass
+    // writes every line, as typing the file would, with every effect a write
+    // has (a write at the value a keyword holds included). The later ones
+    // apply the file again in the units and limits the whole file has set:
+    // a line whose write stored nothing, or whose keyword no longer holds
+    // what its write stored (or reads it otherwise), is written again, and
+    // each line answers as its last write did; an earlier
+    // line for what later lines set is applied in the first pass only. A
+    // pass that leaves every keyword of the file as the pass before left it
+    // ends the load: another would do the same.
+    std::vector<SHeldValue> before;
+    std::vector<SHeldValue> after;
+    std::vector<SHeldValue> held;
     for (std::uint32_t pass = 0; pass < MAX_PASSES; ++pass) {
-        bool changed = false;
         for (SFileLine& line : lines) {
             if (line.version_line || (pass > 0 && line.superseded)) {
                 continue;
             }
-            // A keyword that already holds what the line says is not written:
-            // it has lost nothing, even where a write would be refused (a
-            // value shown in a modulo range above the limit writes are
-            // checked against) or would land on a neighbouring internal value
-            // (a user value that converts with rounding). A line that cannot
-            // be compared is applied again only when it failed.
-            const bool comparable = MayKeep(line) && ReadValues(line, before);
-            if (comparable && before == line.values) {
-                line.status = STATUS_SUCCESS;
-                line.command->MarkAccessed();
-                continue;
-            }
-            if (!comparable && pass > 0 && line.status == STATUS_SUCCESS) {
+            ReadHeldValues(line, held);
+            if (pass > 0 && !held.empty() && line.stored.has_value() && held == *line.stored && Readable(held)) {
                 continue;
             }
             line.status = ApplyFileLine(line);
-            if (line.status == STATUS_SUCCESS) {
-                if (line.command != nullptr) {
-                    line.command->MarkAccessed();
+            std::vector<SHeldValue> now;
+            ReadHeldValues(line, now);
+            // A refused write that stored the line's value anyway answers its
+            // failure, and is not written again while its keyword holds that
+            // value (a write at the value held may be taken). One that stored
+            // nothing, where the keyword holds the line's value already, lost
+            // nothing (a motor value locked by the auto-set that the listing
+            // carries, say, or a position shown in a modulo range above the
+            // limit writes are checked against).
+            bool holds = line.status == STATUS_SUCCESS;
+            if (!holds) {
+                holds = HoldsLineValue(line);
+                line.stored_while_refused = line.stored_while_refused || (holds && now != held);
+                if (holds && !line.stored_while_refused) {
+                    line.status = STATUS_SUCCESS;
                 }
-                changed = changed || !comparable || !ReadValues(line, after) || after != before;
+            }
+            if (holds) {
+                line.stored = std::move(now);
+            } else {
+                line.stored.reset();
+            }
+            if (line.status == STATUS_SUCCESS && line.command != nullptr) {
+                line.command->MarkAccessed();
             }
         }
-        if (!changed) {
+        after.clear();
+        for (const SFileLine& line : lines) {
+            if (!line.superseded) {
+                ReadHeldValues(line, held);
+                after.insert(after.end(), held.begin(), held.end());
+            }
+        }
+        if (pass > 0 && after == before) {
             break;
         }
+        before.swap(after);
     }
     return Report(lines, lines.size(), tail);
 }
@@ -180,31 +192,87 @@ void CProcessor::Describe(SFileLine& line)
     }
 }
 
-bool CProcessor::MayKeep(const SFileLine& line) const
+bool CProcessor::Readable(const std::vector<SHeldValue>& held)
 {
-    if (line.command == nullptr || line.values.empty() || m_service.CheckRoleAccess(*line.command) != STATUS_SUCCESS) {
-        return false;
-    }
-    return (line.command->GetFlags() & ATT_READONLY) == 0 || line.command->IsNvCandidate();
+    return std::ranges::all_of(held, [](const SHeldValue& value) { return value.status == STATUS_SUCCESS; });
 }
 
-bool CProcessor::ReadValues(const SFileLine& line, std::vector<std::string>& values)
+bool CProcessor::HoldsLineValue(const SFileLine& line)
 {
-    values.resize(line.values.size());
-    for (std::size_t k = 0; k < values.size(); ++k) {
+    CCommand* command = line.command;
+    if (command == nullptr || line.values.empty() || m_service.CheckRoleAccess(*command) != STATUS_SUCCESS) {
+        return false;
+    }
+    const std::uint64_t flags = command->GetFlags();
+    // A read-only keyword's line answers as typed, but for a motor value
+    // locked by the auto-set, which the listing still carries.
+    if ((flags & ATT_READONLY) != 0 && !command->IsNvCandidate()) {
+        return false;
+    }
+    // The line's values as the interpreter takes them for a write, compared
+    // with the values held in the same form and the units in force.
+    CCommandRequest request;
+    if (ParseLine(line.text.c_str(), request) != STATUS_SUCCESS || m_context.command != command) {
+        return false;
+    }
+    const bool text = (flags & ATT_STRING) != 0;
+    if (line.element.has_value()) {
+        if (m_service.ParseArrayArguments(m_context, request) != STATUS_SUCCESS ||
+            m_context.array_values.size() != line.values.size()) {
+            return false;
+        }
+        for (std::size_t k = 0; k < line.values.size(); ++k) {
+            std::uint64_t held = 0;
+            if (command->GetValue(held, *line.element + k) != STATUS_SUCCESS ||
+                (text ? line.values[k] != ServiceFormat::TextOf(held) : held != m_context.array_values[k])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (text) {
+        std::string held;
+        return FormatKeywordValue(*command, std::nullopt, held) == STATUS_SUCCESS && held == line.values[0];
+    }
+    std::uint64_t held = 0;
+    return m_service.ConvertValueText(line.values[0].c_str(), m_context, request) == STATUS_SUCCESS &&
+           command->GetListedValue(held) == STATUS_SUCCESS && held == request.value;
+}
+
+void CProcessor::ReadHeldValues(const SFileLine& line, std::vector<SHeldValue>& held)
+{
+    held.clear();
+    if (line.command == nullptr || line.values.empty()) {
+        return;
+    }
+    CCommand& command = *line.command;
+    const std::uint8_t data_type = command.GetDataType();
+    for (std::size_t k = 0; k < line.values.size(); ++k) {
+        SHeldValue value;
         std::optional<std::uint16_t> element;
         if (line.element.has_value()) {
             const std::size_t index = *line.element + k;
             if (index > CCommandRequest::MAX_INDEX) {
-                return false;
+                return;
             }
             element = static_cast<std::uint16_t>(index);
         }
-        if (FormatKeywordValue(*line.command, element, values[k]) != STATUS_SUCCESS) {
-            return false;
+        if (data_type == DataType::Text || data_type == DataType::ArrayText) {
+            // A text is held behind a pointer: its characters count.
+            value.status = FormatKeywordValue(command, element, value.text);
+        } else {
+            // A keyword without a direct read of its stored value (one that
+            // converts in its own command) is known by its reading alone.
+            const EStatus raw = element.has_value() ? command.ReadElementDirect(*element, value.raw)
+                                                    : command.ReadDirect(value.raw);
+            if (raw != STATUS_SUCCESS) {
+                value.raw = 0;
+            }
+            value.status = element.has_value() ? command.GetValue(value.listed, *element)
+                                               : command.GetListedValue(value.listed);
         }
+        held.push_back(std::move(value));
     }
-    return true;
 }
 
 EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail)

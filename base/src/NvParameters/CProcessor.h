@@ -9,15 +9,15 @@
 // The units, modulo range and limits of many keywords depend on keywords that
 // a listing may print after them, so one pass in file order can convert a
 // value with the wrong units or refuse it. After the first pass the file is
-// therefore applied again, each time only the lines that failed or whose
-// keyword does not read back as the line says, until a pass changes no
-// keyword's value. A line whose keyword (or array element) already holds
-// what the line says is not written at all, where the caller's role may see
-// and write that keyword; any other line gets the interpreter's answer.
-// A line is known by what the interpreter reads from it: its keyword and,
-// for an array, each element it writes (however many blanks stand between
-// the words), so a later line for the same element supersedes it, and only
-// that element is read to compare it: the load's cost grows with the file.
+// therefore applied again, in file order and actions included, until a pass
+// leaves the file's keywords as the pass before it left them. Every line is
+// written, also where its keyword holds its value already: a write can have
+// effects beyond its value (the motor data's lock follows IL.FBSOURCE and
+// MOTOR.AUTOSET writes). Only a motor value locked by the auto-set, which the
+// drive's own listing carries, counts as applied when it holds the line's
+// value. A line is known by what the interpreter reads from it: its keyword
+// and, for an array, each element it writes (however many blanks stand
+// between the words), so a later line for the same element supersedes it.
 // The lines run with a reply text buffer; a caller that gives one gets the
 // reply text of the line whose failure Process answers.
 // Runs on the caller's thread (the service thread for the SD card keywords).
@@ -60,10 +60,22 @@ public:
 
 private:
     // Passes over the file at most: the first applies every line, the later
-    // ones what the lines after it left wrong. A chain of keywords
-    // that set units or limits for each other needs one pass per link.
+    // ones apply the file again in the units and limits the lines after a
+    // line set. A chain of keywords that set units or limits for each other
+    // needs one pass per link.
     static constexpr std::uint32_t MAX_PASSES = 8;
     static constexpr std::uint32_t LINE_REPLY_CAPACITY = 256;
+
+    // What one element (or scalar) a line writes holds: its stored value and
+    // its reading in the units in force, or the text of a text keyword.
+    struct SHeldValue
+    {
+        EStatus status = STATUS_SUCCESS;
+        std::uint64_t raw = 0;
+        std::uint64_t listed = 0;
+        std::string text;
+        bool operator==(const SHeldValue&) const = default;
+    };
 
     // One keyword line of the file and the state of its last application.
     struct SFileLine
@@ -78,6 +90,10 @@ private:
         std::vector<std::string> values;
         bool superseded = false;  // later lines set everything this one sets
         EStatus status = STATUS_SUCCESS;
+        // What its keyword held after its last write, where that write left
+        // the line's value there (none otherwise).
+        std::optional<std::vector<SHeldValue>> stored;
+        bool stored_while_refused = false;  // a refused write of it stored the line's value
         std::string reply;  // its reply text, kept when the caller gave a reply buffer
     };
 
@@ -85,14 +101,16 @@ private:
     // Fills in the line's keyword, element and values as the interpreter
     // reads them.
     void Describe(SFileLine& line);
-    // True when the line may be left out because its keyword already holds
-    // its values: the line writes a value, and the caller's role may see and
-    // write the keyword (a keyword locked by the motor auto-set that the
+    // True when the line's keyword holds the values the line writes, as the
+    // interpreter reads them in the units in force, and the caller's role
+    // may see it and write it (a motor value locked by the auto-set that the
     // listing carries counts as written).
-    bool MayKeep(const SFileLine& line) const;
-    // The values the line's keyword (or elements) hold now, as a listing line
-    // writes them; false when one cannot be read.
-    static bool ReadValues(const SFileLine& line, std::vector<std::string>& values);
+    bool HoldsLineValue(const SFileLine& line);
+    // What every element or scalar the line writes holds now (nothing for a
+    // line that writes no value).
+    static void ReadHeldValues(const SFileLine& line, std::vector<SHeldValue>& held);
+    // True when every value was read.
+    static bool Readable(const std::vector<SHeldValue>& held);
     // Tells the observer of the first `count` lines that failed and of an
     // unfinished last line; answers the first failure.
     EStatus Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail);
