@@ -307,3 +307,24 @@ TEST_F(ActionTableParameterFilesTest, ARowNamingAKeywordAFeatureHidesKeepsItsTex
          {"ACTION5.TASKTEXT SFA1.FAULTS 1", not_found},
          {"ACTION5.TASKTEXT", "REC.CH12 1;REC.CH7 AXIS1.VL.FB"}});
 }
+
+// The feed-rate task takes no source, or an analog input where the drive has
+// one (this model has none): its help lists "No Source" alone, a write of it
+// is taken and the row keeps it through both saves.
+TEST_F(ActionTableParameterFilesTest, FeedrateTaskTakesTheNoSourceItsHelpLists)
+{
+    constexpr const char* OUT_OF_RANGE = "Error: [0009] Argument is out of data-range.";
+    const Steps row = {{"ACTION3.TASK", "20 (Set Motion Task Feedrate)"}, {"ACTION3.SOURCE", "0 (No Source)"}};
+    Run({{"ACTION3.SOURCE 2", ""}, {"ACTION3.TASK 20", ""}, {"ACTION3.SOURCE", "0 (No Source)"}});
+    const std::string help = Ask("DRV.HELP ACTION3.SOURCE");
+    EXPECT_NE(help.find("\r\nRange: [0]\r\n"), std::string::npos) << help;
+    Run({{"ACTION3.SOURCE 0", ""}, {"ACTION3.SOURCE 2", OUT_OF_RANGE}, {"ACTION3.SOURCE 13", OUT_OF_RANGE}});
+    Run(row);
+    Run({{"DRV.NVSAVE", ""}, {"SD.SAVEPARAM", ""}, {"DRV.RSTVAR", ""}, {"ACTION3.TASK", "0 (No Task)"},
+         {"DRV.NVLOAD", ""}});
+    Run(row);
+    Run({{"ACTION3.SOURCE 0", ""}});
+    Restart();
+    Run({{"SD.LOADPARAM", ""}, {"ACTION3.SOURCE 0", ""}});
+    Run(row);
+}
