@@ -407,10 +407,15 @@ void CService::SelectHandler(CCommand* command, CCommandRequest& request, Comman
 
 EStatus CService::CheckRoleAccess(const CCommand& command) const
 {
-    const std::uint64_t flags = command.GetFlags();
-    if ((flags & ATT_HIDDEN) != 0) {
+    if ((command.GetFlags() & ATT_HIDDEN) != 0) {
         return CmdStatus::NotFound;
     }
+    return CheckRoleRights(command);
+}
+
+EStatus CService::CheckRoleRights(const CCommand& command) const
+{
+    const std::uint64_t flags = command.GetFlags();
     const std::uint8_t level = GetRoleLevel();
     if ((flags & ATT_FEEDBACK_PASSWORD) != 0 && m_feedback_protected) {
         return CmdStatus::NotFound;

@@ -108,6 +108,9 @@ public:
     // running it: 0, 85 (not found for this role) or 291 (no role). Runs on
     // service_thread.
     EStatus CheckRoleAccess(const CCommand& command) const;
+    // The same without the visibility test: what the current user's role
+    // allows of a keyword that is hidden for now (one a feature shows).
+    EStatus CheckRoleRights(const CCommand& command) const;
 
     // Registers the interpreter's own keywords.
     void RegisterCommands(CCommandList& list);

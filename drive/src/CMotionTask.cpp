@@ -126,10 +126,7 @@ EStatus CMotionTask::SetCaptureChannel(std::uint8_t index, std::uint8_t channel)
         return STATUS_SUCCESS;
     }
     if (channel == 0) {
-        if (CCaptureChannel* old = Channel(entry.capture)) {
-            old->Release();
-        }
-        m_capture_waiting[entry.capture - 1U] = NO_TASK;
+        LetGoOfCapture(index);
         entry.capture = 0;
         return STATUS_SUCCESS;
     }
@@ -141,10 +138,9 @@ EStatus CMotionTask::SetCaptureChannel(std::uint8_t index, std::uint8_t channel)
         return CmdStatus::CaptureReserved;
     }
     (void)wanted->Reserve(m_axis);
-    if (CCaptureChannel* old = Channel(entry.capture)) {
-        old->Release();
-    }
+    LetGoOfCapture(index);
     entry.capture = channel;
+    m_capture_waiting[channel - 1U] = index;
     UpdateCaptureClaim(index);
     return STATUS_SUCCESS;
 }
@@ -157,12 +153,34 @@ void CMotionTask::UpdateCaptureClaim(std::uint8_t index)
     if (channel == nullptr) {
         return;
     }
-    if ((entry.control & CW::TYPE_MASK) == 5) {
-        (void)channel->Reserve(m_axis);
-        m_capture_waiting[entry.capture - 1U] = index;
-    } else {
-        channel->Release();
-        m_capture_waiting[entry.capture - 1U] = NO_TASK;
+    std::uint8_t& holder = m_capture_waiting[entry.capture - 1U];
+    if ((entry.control & CW::TYPE_MASK) != 5) {
+        LetGoOfCapture(index);
+    } else if (holder != index && channel->Reserve(m_axis) == STATUS_SUCCESS) {
+        // A channel another task or axis holds stays theirs.
+        holder = index;
+    }
+}
+
+void CMotionTask::LetGoOfCapture(std::uint8_t index)
+{
+    const std::uint8_t number = m_tasks[index].capture;
+    CCaptureChannel* channel = Channel(number);
+    if (channel == nullptr || m_capture_waiting[number - 1U] != index) {
+        return;
+    }
+    channel->Release();
+    m_capture_waiting[number - 1U] = NO_TASK;
+    // Another registration task of the axis that names the channel takes the
+    // claim over, so the channel stays claimed while one does, whichever
+    // claimed it first (a parameter load gives it to the first in the table).
+    for (std::uint8_t other = 0; other < TASK_COUNT; ++other) {
+        const MotionTaskEntry& task = m_tasks[other];
+        if (other != index && task.capture == number && (task.control & CW::TYPE_MASK) == 5 &&
+            channel->Reserve(m_axis) == STATUS_SUCCESS) {
+            m_capture_waiting[number - 1U] = other;
+            return;
+        }
     }
 }
 

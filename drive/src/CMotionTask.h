@@ -174,6 +174,10 @@ public:
 private:
     void ResetEntry(MotionTaskEntry& entry);
     CCaptureChannel* Channel(std::uint8_t channel) const;
+    // Releases the entry's capture channel when the entry holds its claim
+    // (nothing when another task does) and hands the claim to the next
+    // registration task that names the channel.
+    void LetGoOfCapture(std::uint8_t index);
     EStatus SetupMove();
     // The target of a relative type: the resumed move's target, or the base
     // plus the position.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "CCompareArmSimulation.h"
 #include "CFeedbackMemorySimulation.h"
 #include "CRmmFlashSimulation.h"
 #include "CStringCharBuf.h"
@@ -136,8 +137,9 @@ private:
     std::unique_ptr<CDriveCore> m_drive_core;
     std::vector<std::string> m_model_list;
     std::vector<std::string> m_hidden_model_list;
-    // Deleted before the drive core, whose FPGA it observes.
+    // Deleted before the drive core, whose FPGA they observe.
     std::unique_ptr<CRmmFlashSimulation> m_flash_simulation;
+    std::unique_ptr<CCompareArmSimulation> m_compare_simulation;
     CFeedbackMemorySimulation m_feedback_simulation;
     std::uint16_t m_port = 23;
     std::uint8_t m_loopback = 1;

@@ -158,6 +158,10 @@ void COffline::Start(std::ostream& out)
     m_flash_simulation.reset();
     m_flash_simulation = std::make_unique<CRmmFlashSimulation>(core.GetHwInterface().GetFpga());
 
+    // The compare channels' status registers show the armed setpoints.
+    m_compare_simulation.reset();
+    m_compare_simulation = std::make_unique<CCompareArmSimulation>(core.GetHwInterface().GetGeneralPurposeFake());
+
     // The encoder memory of the feedback channels answers through the
     // general-purpose FPGA fake of this drive; the FPGA's ideal encoder
     // answers on the channels whose selection names it.
@@ -214,6 +218,7 @@ void COffline::Start(std::ostream& out)
         m_failed_start_log = lines.str();
         m_feedback_simulation.Detach();
         m_flash_simulation.reset();
+        m_compare_simulation.reset();
         m_drive_core.reset();
         out << "Error: Failed to start telnet thread.\n";
         return;
@@ -229,6 +234,7 @@ void COffline::Stop(std::ostream& /*out*/)
     VRX_LOG(COffline::LOG_PATH, Log::Thread, Log::Info, "Offline: stop");
     m_drive_core->Shutdown();
     m_flash_simulation.reset();
+    m_compare_simulation.reset();
     m_feedback_simulation.Detach();
     m_drive_core.reset();
     m_log_buffer.Clear();
@@ -245,6 +251,7 @@ void COffline::ShutdownAndDelete()
     m_drive_core->Shutdown();
     m_feedback_simulation.Detach();
     m_flash_simulation.reset();
+    m_compare_simulation.reset();
     m_drive_core.reset();
 }
 

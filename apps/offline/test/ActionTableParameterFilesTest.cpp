@@ -268,3 +268,63 @@ TEST_F(ActionTableParameterFilesTest, OneResetReachesEveryDefaultFromEveryTaskAn
     EXPECT_GE(sources_taken.size(), 20U);
     EXPECT_NE(sources_taken.count(20), 0U);
 }
+
+// A command buffer may name a keyword that a feature shows only while it is
+// switched on (REC.CH7 to REC.CH12 with REC.FEATURESEN, which is not saved):
+// naming is not running, so the row keeps its text through both saves, also
+// in a fresh drive where the keyword is hidden, and a client may name it
+// there too. What the client's role may not write it still may not name.
+TEST_F(ActionTableParameterFilesTest, ARowNamingAKeywordAFeatureHidesKeepsItsText)
+{
+    const std::string not_found = "Error: [0085] Command was not found.";
+    const std::string no_role = "Error: [0291] Insufficient privilege.";
+    const Steps row = {{"ACTION5.TASKTEXT", "REC.CH7 AXIS1.VL.FB"},
+                       {"ACTION5.TASK", "26 (Command Buffer)"},
+                       {"ACTION5.SOURCE", "2 (Digital Input)"},
+                       {"ACTION5.ACTIVE", "1"}};
+    Run({{"REC.FEATURESEN 1", ""},
+         {"ACTION5.TASK 26", ""},
+         {"ACTION5.TASKTEXT REC.CH7 AXIS1.VL.FB", ""},
+         {"ACTION5.SOURCE 2", ""},
+         {"ACTION5.ACTIVE 1", ""},
+         {"DRV.NVSAVE", ""},
+         {"SD.SAVEPARAM", ""},
+         {"DRV.RSTVAR", ""},
+         {"ACTION5.TASKTEXT", ""},
+         {"DRV.NVLOAD", ""}});
+    Run(row);
+
+    Restart();
+    Run({{"REC.CH7", not_found}, {"ACTION5.TASKTEXT", ""}, {"SD.LOADPARAM", ""}});
+    Run(row);
+    Run({{"DRV.NVSAVE", ""}, {"DRV.RSTVAR", ""}, {"DRV.NVLOAD", ""}});
+    Run(row);
+
+    // Typed while hidden; refused for the role, the text stays.
+    Run({{"ACTION5.TASKTEXT REC.CH12 1;REC.CH7 AXIS1.VL.FB", ""},
+         {"ACTION5.TASKTEXT", "REC.CH12 1;REC.CH7 AXIS1.VL.FB"},
+         {"ACTION5.TASKTEXT AXIS1.IL.INTEN 0", no_role},
+         {"ACTION5.TASKTEXT SFA1.FAULTS 1", not_found},
+         {"ACTION5.TASKTEXT", "REC.CH12 1;REC.CH7 AXIS1.VL.FB"}});
+}
+
+// The feed-rate task takes no source, or an analog input where the drive has
+// one (this model has none): its help lists "No Source" alone, a write of it
+// is taken and the row keeps it through both saves.
+TEST_F(ActionTableParameterFilesTest, FeedrateTaskTakesTheNoSourceItsHelpLists)
+{
+    constexpr const char* OUT_OF_RANGE = "Error: [0009] Argument is out of data-range.";
+    const Steps row = {{"ACTION3.TASK", "20 (Set Motion Task Feedrate)"}, {"ACTION3.SOURCE", "0 (No Source)"}};
+    Run({{"ACTION3.SOURCE 2", ""}, {"ACTION3.TASK 20", ""}, {"ACTION3.SOURCE", "0 (No Source)"}});
+    const std::string help = Ask("DRV.HELP ACTION3.SOURCE");
+    EXPECT_NE(help.find("\r\nRange: [0]\r\n"), std::string::npos) << help;
+    Run({{"ACTION3.SOURCE 0", ""}, {"ACTION3.SOURCE 2", OUT_OF_RANGE}, {"ACTION3.SOURCE 13", OUT_OF_RANGE}});
+    Run(row);
+    Run({{"DRV.NVSAVE", ""}, {"SD.SAVEPARAM", ""}, {"DRV.RSTVAR", ""}, {"ACTION3.TASK", "0 (No Task)"},
+         {"DRV.NVLOAD", ""}});
+    Run(row);
+    Run({{"ACTION3.SOURCE 0", ""}});
+    Restart();
+    Run({{"SD.LOADPARAM", ""}, {"ACTION3.SOURCE 0", ""}});
+    Run(row);
+}

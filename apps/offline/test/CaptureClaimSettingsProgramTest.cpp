@@ -167,6 +167,82 @@ TEST_F(CaptureClaimSettingsProgramTest, ResetAndLoadUnderAClaimGiveTheChannelIts
     ExpectChannel(1, "1", kSingleShot);
 }
 
+// Task 3 holds channel 1; task 5 names it too, with every type, and lets
+// go of it in every way a task can: the claim stays task 3's, until task 3
+// lets go itself.
+TEST_F(CaptureClaimSettingsProgramTest, AnotherTaskLettingGoLeavesTheClaimWithItsHolder)
+{
+    const std::vector<std::string> ways = {"AXIS1.MT.CAP 5 0", "AXIS1.MT.TYPE 5 0", "AXIS1.MT.CLEAR 5",
+                                           "AXIS1.MT.CNTL 5 0"};
+    for (int type = 0; type <= 4; ++type) {
+        for (const std::string& way : ways) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", " + way);
+            Run({{"DRV.RSTVAR", ""}, {"AXIS1.MT.V 5 1000", ""}, {"AXIS1.MT.CAP 5 1", ""}, {"AXIS1.MT.V 3 1000", ""},
+                 {"AXIS1.MT.TYPE 3 3", ""}, {"AXIS1.MT.CAP 3 1", ""},
+                 {"AXIS1.MT.TYPE 5 " + std::to_string(type), ""}});
+            ExpectChannel(1, "11", kContinuous);
+            Run({{way, ""}, {"AXIS1.MT.V 7 1000", ""}, {"AXIS1.MT.TYPE 7 3", ""},
+                 {"AXIS1.MT.CAP 7 1", "Error: [0285] Capture channel is reserved"}});
+            ExpectChannel(1, "11", kContinuous);
+            EXPECT_EQ(Ask("AXIS1.MT.CAP 3"), "1");
+            ASSERT_EQ(Ask("AXIS1.MT.TYPE 3 0"), "");
+            ExpectChannel(1, "1", kSingleShot);
+        }
+    }
+}
+
+// Two registration tasks name channel 1; the one that claimed it first lets
+// go and the other takes the claim over, so the channel stays claimed while
+// one of them names it. The saves keep the tasks and the channel's own
+// settings, and each load ends with the claim the file's tasks make: the
+// same answers afterwards as before the save.
+TEST_F(CaptureClaimSettingsProgramTest, ClaimsComeBackAsTheSavedTasksMakeThem)
+{
+    struct Route
+    {
+        const char* save;
+        const char* before_load;  // nullptr: nothing; "" restarts the drive
+        const char* load;
+    };
+    const Route routes[] = {{"DRV.NVSAVE", nullptr, "DRV.NVLOAD"},
+                            {"DRV.NVSAVE", "DRV.RSTVAR", "DRV.NVLOAD"},
+                            {"SD.SAVEPARAM", nullptr, "SD.LOADPARAM"},
+                            {"SD.SAVEPARAM", "", "SD.LOADPARAM"}};
+    for (const Route& route : routes) {
+        SCOPED_TRACE(std::string(route.save) + ", " +
+                     (route.before_load == nullptr ? "-" : *route.before_load == 0 ? "fresh drive" : route.before_load) +
+                     ", " + route.load);
+        // Task 5 (type 1) names channel 1, task 3 holds it; task 9 names
+        // channel 2 and claimed it after task 8, which names it too.
+        Run({{"DRV.RSTVAR", ""}, {"CAP1.SOURCE 2", ""}, {"AXIS1.MT.V 5 1000", ""}, {"AXIS1.MT.TYPE 5 1", ""},
+             {"AXIS1.MT.CAP 5 1", ""}, {"AXIS1.MT.V 3 1000", ""}, {"AXIS1.MT.TYPE 3 3", ""}, {"AXIS1.MT.CAP 3 1", ""},
+             {"AXIS1.MT.V 8 1000", ""}, {"AXIS1.MT.CAP 8 2", ""}, {"AXIS1.MT.V 9 1000", ""}, {"AXIS1.MT.TYPE 9 3", ""},
+             {"AXIS1.MT.CAP 9 2", ""}, {"AXIS1.MT.TYPE 8 3", ""}, {"AXIS1.MT.V 7 1000", ""}, {"AXIS1.MT.TYPE 7 3", ""},
+             {route.save, ""}});
+        if (route.before_load != nullptr && *route.before_load == 0) {
+            Restart();
+        } else if (route.before_load != nullptr) {
+            ASSERT_EQ(Ask(route.before_load), "");
+        }
+        ASSERT_EQ(Ask(route.load), "");
+        for (const char* task : {"3", "5", "8", "9"}) {
+            EXPECT_EQ(Ask(std::string("AXIS1.MT.CAP ") + task), task[0] < '8' ? "1" : "2") << task;
+        }
+        ExpectChannel(1, "11", kContinuous);
+        ExpectChannel(2, "11", kContinuous);
+        Run({{"AXIS1.MT.CAP 7 1", "Error: [0285] Capture channel is reserved"},
+             {"AXIS1.MT.CAP 7 2", "Error: [0285] Capture channel is reserved"},
+             {"AXIS1.MT.TYPE 5 0", ""}});
+        ExpectChannel(1, "11", kContinuous);
+        ASSERT_EQ(Ask("AXIS1.MT.TYPE 3 0"), "");
+        ExpectChannel(1, "2", kSingleShot);
+        ASSERT_EQ(Ask("AXIS1.MT.CAP 8 0"), "");
+        ExpectChannel(2, "11", kContinuous);
+        ASSERT_EQ(Ask("AXIS1.MT.TYPE 9 0"), "");
+        ExpectChannel(2, "1", kSingleShot);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, CaptureClaimSaveRouteTest,
                          ::testing::Values(SaveRoute{"NvFiles", "DRV.NVSAVE", "DRV.RSTVAR", "DRV.NVLOAD"},
                                            SaveRoute{"SdCard", "SD.SAVEPARAM", nullptr, "SD.LOADPARAM"},

@@ -141,8 +141,9 @@ TEST_F(NvParametersProgramTest, SaveAndResetRefuseAValue)
 }
 
 // A saved array keyword loads back whole: a CMP1.REARM element that keeps its
-// value but answers an error (auto-arm without a compare width) is reported
-// by the load, and the elements after it still come back.
+// value but answers an error (auto-arm of an armed setpoint that the load
+// leaves without a compare width) is reported by the load, and the elements
+// after it still come back.
 TEST_F(NvParametersProgramTest, ArrayElementThatAnswersAnErrorKeepsTheLaterElementsOfTheLoad)
 {
     EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 2 2"), "Error: [0131] Compare width has not been set");
@@ -151,6 +152,8 @@ TEST_F(NvParametersProgramTest, ArrayElementThatAnswersAnErrorKeepsTheLaterEleme
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.RSTVAR"), "");
     EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 8"), "0");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.WIDTHVAL 2 10"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.ARM 2 1"), "");
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"),
               "(CMP1.REARM) Load Error: [3] Data value is invalid.\r\nError: [0253] NV parameters error");
     for (const auto& [element, value] : std::vector<std::pair<std::string, std::string>>{
@@ -162,9 +165,12 @@ TEST_F(NvParametersProgramTest, ArrayElementThatAnswersAnErrorKeepsTheLaterEleme
 
 // A width or start write that leaves an armed compare setpoint invalid
 // answers the arming check's status and stores its value, as auto-arm does:
-// the user is told at the write, and the load of that state answers as the
-// case above. Writes that leave every armed setpoint valid answer nothing,
-// and a state reached by them loads without an error.
+// the user is told at the write, the setpoint stays armed through the reset,
+// and the load that arms it again answers as the case above. A modulo change
+// that an armed setpoint does not pass disarms it (CMP#.ARM reads 0), so
+// later writes and the load's auto-arm leave it be. Writes that leave every
+// armed setpoint valid answer nothing, and a state reached by them loads
+// without an error.
 TEST_F(NvParametersProgramTest, CompareWriteThatLeavesAnArmedSetpointInvalidAnswersAtTheWrite)
 {
     const std::string no_width = "Error: [0131] Compare width has not been set";
@@ -181,46 +187,45 @@ TEST_F(NvParametersProgramTest, CompareWriteThatLeavesAnArmedSetpointInvalidAnsw
         {"width value to 0 after arming",
          {{"CMP2.WIDTHVAL 4 10", ""}, {"CMP2.REARM 4 2", ""}, {"CMP2.WIDTHVAL 4 0", no_width}},
          load_error,
-         {{"CMP2.REARM 4", "2"}, {"CMP2.WIDTHVAL 4", "0.000 [Counts]"}}},
+         {{"CMP2.REARM 4", "2"}, {"CMP2.WIDTHVAL 4", "0.000 [Counts]"}, {"CMP2.ARM 4", "1"}}},
         {"width type to time after arming",
          {{"CMP2.WIDTHVAL 1 10", ""}, {"CMP2.REARM 1 2", ""}, {"CMP2.WIDTHTYPE 1 1", no_width}},
          load_error,
-         {{"CMP2.REARM 1", "2"}, {"CMP2.WIDTHTYPE 1", "1"}}},
+         {{"CMP2.REARM 1", "2"}, {"CMP2.WIDTHTYPE 1", "1"}, {"CMP2.ARM 1", "1"}}},
         {"time width to 0 after arming",
          {{"CMP2.WIDTHTYPE 2 1", ""}, {"CMP2.WIDTHT 2 5", ""}, {"CMP2.ARM 2 1", ""}, {"CMP2.WIDTHT 2 0", no_width}},
          "",
-         {{"CMP2.WIDTHT 2", "0.000 [ms]"}}},
+         {{"CMP2.WIDTHT 2", "0.000 [ms]"}, {"CMP2.ARM 2", "1"}}},
         {"width type to position after arming, then back",
          {{"CMP2.WIDTHTYPE 3 1", ""}, {"CMP2.WIDTHT 3 5", ""}, {"CMP2.REARM 3 2", ""},
           {"CMP2.WIDTHTYPE 3 0", no_width}, {"CMP2.WIDTHTYPE 3 1", ""}},
          "",
-         {{"CMP2.REARM 3", "2"}, {"CMP2.WIDTHTYPE 3", "1"}}},
+         {{"CMP2.REARM 3", "2"}, {"CMP2.WIDTHTYPE 3", "1"}, {"CMP2.ARM 3", "1"}}},
         {"switches that keep the setpoint valid",
          {{"CMP2.WIDTHVAL 5 10", ""}, {"CMP2.WIDTHT 5 5", ""}, {"CMP2.REARM 5 2", ""}, {"CMP2.WIDTHTYPE 5 1", ""},
           {"CMP2.WIDTHTYPE 5 0", ""}, {"CMP2.WIDTHVAL 5 20", ""}, {"CMP2.STARTVAL 5 7", ""}},
          "",
-         {{"CMP2.REARM 5", "2"}, {"CMP2.WIDTHVAL 5", "20.000 [Counts]"}}},
+         {{"CMP2.REARM 5", "2"}, {"CMP2.WIDTHVAL 5", "20.000 [Counts]"}, {"CMP2.ARM 5", "1"}}},
         {"setpoint not armed",
          {{"CMP2.WIDTHVAL 6 10", ""}, {"CMP2.WIDTHVAL 6 0", ""}, {"CMP2.WIDTHTYPE 6 1", ""}, {"CMP2.REARM 6 1", ""}},
          "",
-         {{"CMP2.REARM 6", "1"}, {"CMP2.WIDTHTYPE 6", "1"}}},
+         {{"CMP2.REARM 6", "1"}, {"CMP2.WIDTHTYPE 6", "1"}, {"CMP2.ARM 6", "0"}}},
         {"modulo range narrowed under an armed width",
          {{"CMP2.WIDTHVAL 7 10", ""}, {"CMP2.REARM 7 2", ""}, {"CMP2.MODVAL2 1000", ""}, {"CMP2.MODEN 1", ""},
           {"CMP2.WIDTHVAL 7 2000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
          load_error,
-         {{"CMP2.WIDTHVAL 7", "2000.000 [Counts]"}}},
+         {{"CMP2.WIDTHVAL 7", "2000.000 [Counts]"}, {"CMP2.ARM 7", "1"}}},
         {"start value outside the modulo range after arming",
          {{"CMP2.WIDTHVAL 8 10", ""}, {"CMP2.MODVAL2 1000", ""}, {"CMP2.MODEN 1", ""}, {"CMP2.REARM 8 2", ""},
           {"CMP2.STARTVAL 8 5000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
          load_error,
-         {{"CMP2.STARTVAL 8", "5000.000 [Counts]"}}},
+         {{"CMP2.STARTVAL 8", "5000.000 [Counts]"}, {"CMP2.ARM 8", "1"}}},
         {"modulo switched on, then narrowed, under an armed width wider than its range",
          {{"CMP1.WIDTHVAL 1 2000", ""}, {"CMP1.REARM 1 2", ""}, {"CMP1.MODVAL2 1000", ""},
           {"CMP1.MODEN 1", "Error: [0122] Modulo range is smaller than the setpoint width."},
-          {"CMP1.MODVAL2 5000", ""},
-          {"CMP1.MODVAL2 1000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
-         "(CMP1.REARM) Load Error: [3] Data value is invalid.\r\nError: [0253] NV parameters error",
-         {{"CMP1.MODEN", "1"}, {"CMP1.MODVAL2", "1000.000 [Counts]"}}},
+          {"CMP1.ARM 1", "0"}, {"CMP1.MODVAL2 5000", ""}, {"CMP1.MODVAL2 1000", ""}},
+         "",
+         {{"CMP1.MODEN", "1"}, {"CMP1.MODVAL2", "1000.000 [Counts]"}, {"CMP1.ARM 1", "0"}}},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -316,7 +316,7 @@ void CSourceManager::SetSourceText(const SourceBinding& binding, const std::stri
 bool CSourceManager::TaskTakesKind(TaskType task, SourceType kind) const
 {
     if (task == TASK_MT_FEEDRATE) {
-        return kind == SOURCE_ANALOG_INPUT;
+        return m_resources.GetAnalogInputSourceKinds()->Check(kind) == STATUS_SUCCESS;
     }
     if (task == TASK_ANALOG_OUTPUT) {
         return m_resources.GetAnalogSourceKinds()->Check(kind) == STATUS_SUCCESS && kind != SOURCE_RECORDABLE_PARAMETER;

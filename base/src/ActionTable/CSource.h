@@ -408,8 +408,8 @@ public:
     // new task cannot take is replaced by the none source.
     void OnTaskTypeChanged(TaskType task);
     // Whether a row whose task is of kind `task` keeps a source of kind
-    // `kind` (the feed-rate task takes analog inputs alone, the analog output
-    // analog values but no keyword).
+    // `kind` (the feed-rate task takes no source or an analog input, the
+    // analog output analog values but no keyword).
     bool TaskTakesKind(TaskType task, SourceType kind) const;
     void UpdateBlockRecord() override;
 };

@@ -522,7 +522,9 @@ EStatus CTableTextCommand::CheckWriter(const CCommandRequest& request, const CCo
         return STATUS_SUCCESS;
     }
     const CService* service = Resources().GetService();
-    return service != nullptr ? service->CheckRoleAccess(named) : STATUS_SUCCESS;
+    // Naming is not running: a keyword hidden for now may be named, one the
+    // role may not write may not.
+    return service != nullptr ? service->CheckRoleRights(named) : STATUS_SUCCESS;
 }
 
 // ---- source text ----

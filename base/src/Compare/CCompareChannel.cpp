@@ -205,7 +205,20 @@ EStatus CCompareChannel::SetRearm(std::uint16_t index, std::uint8_t mode)
         return status;
     }
     s.rearm = mode;
-    return mode == 2 ? ArmSetpoint(index) : STATUS_SUCCESS;
+    if (mode != 2) {
+        return STATUS_SUCCESS;
+    }
+    // A load arms the auto-arm setpoints of the file again. One that does
+    // not pass stays as every write left it, disarmed; one that is armed
+    // already was told of at the write that made it invalid, and the load
+    // tells again.
+    if (!NvParameters::IsNoLoadOrSaveRunning() && ValidateSetpoint(index) != STATUS_SUCCESS) {
+        const CExpected<bool> armed = IsArmed(index);
+        if (armed.HasValue() && !armed.Value()) {
+            return STATUS_SUCCESS;
+        }
+    }
+    return ArmSetpoint(index);
 }
 
 EStatus CCompareChannel::SetDirection(std::uint16_t index, std::uint8_t direction)
@@ -223,8 +236,11 @@ EStatus CCompareChannel::CheckArmedSetpoint(std::uint16_t index, EStatus status)
     if (status != STATUS_SUCCESS || !NvParameters::IsNoLoadOrSaveRunning()) {
         return status;
     }
-    // Armed as the firmware last programmed it (CMP#.ARM or auto-arm).
-    return (Setpoint(index).control & CONTROL_ARM) != 0 ? ValidateSetpoint(index) : STATUS_SUCCESS;
+    const CExpected<bool> armed = IsArmed(index);
+    if (!armed.HasValue()) {
+        return armed.GetStatus();
+    }
+    return armed.Value() ? ValidateSetpoint(index) : STATUS_SUCCESS;
 }
 
 EStatus CCompareChannel::SetWidthType(std::uint16_t index, std::uint8_t type)
@@ -372,13 +388,13 @@ EStatus CCompareChannel::SetModuloValue(std::int64_t& field, std::int64_t value)
 EStatus CCompareChannel::RefreshSetpoints(bool modulo_on)
 {
     for (std::uint16_t i = 1; i <= SETPOINTS; ++i) {
-        std::uint32_t status_word = 0;
-        EStatus status = m_window.Read32(REG_STATUS, status_word);
-        if (status != STATUS_SUCCESS) {
-            return status;
+        const CExpected<bool> is_armed = IsArmed(i);
+        if (!is_armed.HasValue()) {
+            return is_armed.GetStatus();
         }
+        EStatus status = STATUS_SUCCESS;
         CCompareSetpoint& s = Setpoint(i);
-        const bool armed = (status_word & (1U << (i - 1U))) != 0;
+        const bool armed = is_armed.Value();
         if (armed) {
             s.control &= ~CONTROL_ARM;
             status = WriteControl(i);
@@ -400,7 +416,10 @@ EStatus CCompareChannel::RefreshSetpoints(bool modulo_on)
             continue;
         }
         status = WritePulseEnd(i);
-        if (status == STATUS_SUCCESS) {
+        // A parameter load or reset passes through states on its way to the
+        // saved one: an armed setpoint stays armed, and the load is told at
+        // the rearm mode, restored last.
+        if (status == STATUS_SUCCESS && NvParameters::IsNoLoadOrSaveRunning()) {
             status = ValidateSetpoint(i);
         }
         if (status != STATUS_SUCCESS) {
@@ -496,7 +515,7 @@ void CCompareChannel::RegisterCommands(CCommandList& list)
     list.RegisterCommand(new CSetpointArray<CReadWriteArrayCommand<bool>>(
         50, "CMP#.ARM", n, false, FIRST, SETPOINTS, CMP_FLAGS, 0, 1,
         std::make_shared<CGetCmdArrayDataReturnExpected<C, bool>>(
-            this, [](C* c, std::uint16_t i) { return c->StatusBit(i - 1U); }),
+            this, [](C* c, std::uint16_t i) { return c->IsArmed(i); }),
         std::make_shared<CSetCmdArrayDataReturnEStatus<C, bool>>(
             this, [](C* c, std::uint16_t i, bool v) { return v ? c->ArmSetpoint(i) : c->DisarmSetpoint(i); }),
         std::make_shared<CCommandLimitsMinMax<bool>>(false, true)));

@@ -92,6 +92,9 @@ public:
     EStatus ValidateSetpoint(std::uint16_t index) const;
     EStatus ArmSetpoint(std::uint16_t index);
     EStatus DisarmSetpoint(std::uint16_t index);
+    // Mode 2 arms the setpoint. A parameter load that restores it on a
+    // setpoint that fails the arming check leaves it disarmed, and answers
+    // the check only where the setpoint is armed already.
     EStatus SetRearm(std::uint16_t index, std::uint8_t mode);
     EStatus SetDirection(std::uint16_t index, std::uint8_t direction);
     // The width and start writes store their value; one that leaves an armed
@@ -108,6 +111,10 @@ public:
     // Bit `bit` of the status register, and its bits 16 to 23; a failed
     // read answers its status.
     CExpected<bool> StatusBit(std::uint32_t bit);
+    // Whether the setpoint is armed: its bit of the status register, as
+    // CMP#.ARM reads it. The write checks, the modulo refresh and a
+    // parameter load's auto-arm ask this one question.
+    CExpected<bool> IsArmed(std::uint16_t index) { return StatusBit(index - 1U); }
     CExpected<std::uint16_t> GetStates();
     void SetAdvanceTime(std::uint32_t t);
     std::uint32_t GetAdvanceTime() const { return m_advance_time; }
