@@ -880,6 +880,11 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
     if (m_position_feedback == nullptr) {
         return unavailable(CmdStatus::UnknownFault);
     }
+    if (parameter == AS_DBILIMIT) {
+        // The dynamic-brake current follows the continuous current, not the
+        // memory.
+        return TakeFromMemory(parameter, CMotorDataFileNone()).setter;
+    }
     // Nothing is read from a device that is absent or whose memory failed
     // its checks, nor what the memory's version does not give.
     std::uint8_t version = 0;
@@ -893,9 +898,6 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
     const STakeResult result = TakeFromMemory(parameter, *memory);
     if (result.setter != STATUS_SUCCESS) {
         return result.setter;
-    }
-    if (parameter == AS_DBILIMIT) {
-        return STATUS_SUCCESS;
     }
     if (result.accessor != STATUS_SUCCESS &&
         !(result.accessor == CmdStatus::InvalidData && MayBeEmptyInMemory(parameter))) {
