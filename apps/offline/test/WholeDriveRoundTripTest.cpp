@@ -67,10 +67,6 @@ const SRoundTripExclusion ROUND_TRIP_LEFT_OUT[] = {
 
 // Known faults still open, each entry to go when its mend is in.
 const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
-    {"FB1\\.LASTIDENTIFIED", "(?!-1$|45$).*", 0,
-     "motor data entered while the motor feedback offers none (an identified type other than the connected "
-     "device's) is refused as read-only by a load, which frees the motor keywords only once it restores this"},
-    {"AXIS1\\.IL\\.FBSOURCE", "(?!1$).*", 0, "the same, with the motor feedback on a channel without motor memory"},
     {"AXIS1\\.UNIT\\.(PIN|POUT)", "[0-9]{5,}", 0,
      "in user units far from the drive's own, positions past 2^53 thousandths come back a count off through the "
      "card"},
