@@ -497,8 +497,11 @@ protected:
         static const std::regex motor(ROUND_TRIP_MOTOR_KEYWORDS);
         for (std::size_t i = 0; i < ROUND_TRIP_MOTOR_WRITES; ++i) {
             const SRoundTripListing listing = Listing();
-            // A change of owner about every third write, a motor value else.
-            const bool change_owner = std::bernoulli_distribution(0.35)(m_random);
+            // A change of owner about every third write, a motor value else;
+            // the last quarter writes motor values only, so that the state
+            // saved holds values written after its last change of owner.
+            const bool change_owner =
+                i < ROUND_TRIP_MOTOR_WRITES * 3 / 4 && std::bernoulli_distribution(0.35)(m_random);
             std::vector<const SRoundTripKeyword*> candidates;
             for (const SRoundTripKeyword& keyword : listing.keywords) {
                 if (std::regex_match(keyword.name, owner) == change_owner &&
