@@ -288,7 +288,9 @@ const CMotorDataFileNone* CMotorParameters::GetOwningMemory(std::uint8_t& versio
 
 bool CMotorParameters::MemoryGives(std::uint8_t index, std::uint8_t version)
 {
-    return index < AUTOSET_INDEX_COUNT && version >= FROM_VERSION[index];
+    // Every valid memory gives the first version's parameters (the ideal
+    // feedback's memory has version 0).
+    return index < AUTOSET_INDEX_COUNT && (FROM_VERSION[index] <= 1 || version >= FROM_VERSION[index]);
 }
 
 bool CMotorParameters::IsOwnedByMemory(std::uint8_t index) const
