@@ -111,7 +111,10 @@ EStatus CConnector::SetMode(std::uint8_t mode)
     m_mode = static_cast<Mode>(mode);
     TellFeedbackOwnership();
     (void)ConfigureAllDios();
-    if (m_mode == MODE_FEEDBACK && m_feedback != nullptr) {
+    // The feedback identifies its device again in either direction: in the
+    // other mode it finds none, and the axes that use it learn that the
+    // motor data its device gave are gone.
+    if (m_feedback != nullptr) {
         m_feedback->Identify();
     }
     return STATUS_SUCCESS;

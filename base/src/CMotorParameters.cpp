@@ -152,15 +152,11 @@ constexpr std::array<std::uint8_t, CMotorParameters::AUTOSET_INDEX_COUNT> TAKE_O
     AS_TBRAKEAPP, AS_TBRAKERLS, AS_RTYPE,   AS_RSOURCE,    AS_TEMPFAULT, AS_BRAKEPOWERSAVING,
     AS_BRAKEPOWERDELAY, AS_BRAKEPOWERLOW};
 
-// Keywords by the memory version from which the memory owns them.
-constexpr std::array<std::uint8_t, 13> VERSION_1_KEYWORDS{AS_NAME, AS_KE,    AS_KT,   AS_INERTIA, AS_RTYPE,
-                                                          AS_TEMPFAULT, AS_R, AS_IPEAK, AS_ICONT, AS_LQLL,
-                                                          AS_LDLL, AS_POLES, AS_CTF0};
-constexpr std::array<std::uint8_t, 6> VERSION_2_KEYWORDS{AS_VMAX,      AS_VOLTMAX,   AS_PHASE,
-                                                         AS_TBRAKERLS, AS_TBRAKEAPP, AS_BRAKE};
-constexpr std::array<std::uint8_t, 5> VERSION_3_KEYWORDS{AS_LISAT, AS_PHSADVK1, AS_PHSADVK2, AS_TYPE, AS_IDMAX};
-constexpr std::array<std::uint8_t, 4> VERSION_4_KEYWORDS{AS_RSOURCE, AS_BRAKEPOWERSAVING, AS_BRAKEPOWERLOW,
-                                                         AS_BRAKEPOWERDELAY};
+// The memory version from which a memory gives each parameter; the
+// dynamic-brake current's source follows the continuous current, whatever
+// the version.
+constexpr std::array<std::uint8_t, CMotorParameters::AUTOSET_INDEX_COUNT> FROM_VERSION{
+    2, 4, 4, 4, 1, 1, 3, 1, 1, 1, 1, 1, 3, 1, 1, 2, 3, 3, 1, 1, 4, 1, 2, 2, 1, 3, 2, 2, 0};
 
 // Parameters whose memory may hold no value (status 3) without that being a failure.
 bool MayBeEmptyInMemory(std::uint8_t index)
@@ -264,6 +260,45 @@ CFeedback* CMotorParameters::GetFeedbackDevice() const
     return m_position_feedback != nullptr ? m_position_feedback->GetDevice() : nullptr;
 }
 
+const CFeedback* CMotorParameters::GetMotorDataDevice() const
+{
+    // A device the channel holds but did not identify (its encoder is absent
+    // or its connector serves something else) has no memory to give.
+    const CFeedback* device = GetFeedbackDevice();
+    if (device == nullptr || m_position_feedback->GetDeviceState() == 0 || !device->HasValidMotorData()) {
+        return nullptr;
+    }
+    return device;
+}
+
+const CMotorDataFileNone* CMotorParameters::GetOwningMemory(std::uint8_t& version) const
+{
+    const CFeedback* device = GetMotorDataDevice();
+    if (device == nullptr) {
+        return nullptr;
+    }
+    const CMotorDataFileNone& file = device->GetMotorDataFile();
+    const CExpected<std::uint8_t> stored = file.GetMemoryVersion();
+    if (!stored.HasValue()) {
+        return nullptr;
+    }
+    version = stored.Value();
+    return &file;
+}
+
+bool CMotorParameters::MemoryGives(std::uint8_t index, std::uint8_t version)
+{
+    // Every valid memory gives the first version's parameters (the ideal
+    // feedback's memory has version 0).
+    return index < AUTOSET_INDEX_COUNT && (FROM_VERSION[index] <= 1 || version >= FROM_VERSION[index]);
+}
+
+bool CMotorParameters::IsOwnedByMemory(std::uint8_t index) const
+{
+    std::uint8_t version = 0;
+    return IsAutomatic(index) && GetOwningMemory(version) != nullptr && MemoryGives(index, version);
+}
+
 EStatus CMotorParameters::SetFromFeedbackMemory()
 {
     if (!m_change_allowed) {
@@ -273,7 +308,7 @@ EStatus CMotorParameters::SetFromFeedbackMemory()
     if (allowed != STATUS_SUCCESS) {
         return allowed;
     }
-    CFeedback* device = m_position_feedback != nullptr ? m_position_feedback->GetDevice() : nullptr;
+    CFeedback* device = GetFeedbackDevice();
     if (device == nullptr) {
         return CmdStatus::UnknownFault;
     }
@@ -284,20 +319,24 @@ EStatus CMotorParameters::SetFromFeedbackMemory()
         m_position_feedback->RaiseMotorDataFault();
         return CmdStatus::UnknownFault;
     }
-    if (!device->HasValidMotorData()) {
+    if (GetMotorDataDevice() == nullptr) {
         return CmdStatus::InvalidData;
     }
     const CMotorDataFileNone& file = device->GetMotorDataFile();
-    const CExpected<std::uint8_t> version = file.GetMemoryVersion();
-    if (!version.HasValue()) {
-        return version.GetStatus();
+    const CExpected<std::uint8_t> stored = file.GetMemoryVersion();
+    if (!stored.HasValue()) {
+        return stored.GetStatus();
     }
+    const std::uint8_t version = stored.Value();
+    const CMotorDataFileNone* memory = &file;
 
     m_notifier.BeginGroup();
     std::uint64_t failures = 0;
     for (const std::uint8_t index : TAKE_ORDER) {
-        if (!m_disautoset[index]) {
-            const STakeResult result = TakeFromMemory(index, file);
+        // Only what the memory gives at its version: a parameter it lacks
+        // stays the user's, with the value the user gave it.
+        if (!m_disautoset[index] && MemoryGives(index, version)) {
+            const STakeResult result = TakeFromMemory(index, *memory);
             if (result.setter != STATUS_SUCCESS && FAILURE_BITS[index] != NO_FAILURE_BIT) {
                 failures |= std::uint64_t{1} << FAILURE_BITS[index];
             }
@@ -306,7 +345,7 @@ EStatus CMotorParameters::SetFromFeedbackMemory()
             // The identification text goes into SERIALNUM whatever the flags say.
             std::string text;
             m_serial_number.fill('\0');
-            if (file.GetMotorIdText(text) == STATUS_SUCCESS) {
+            if (memory->GetMotorIdText(text) == STATUS_SUCCESS) {
                 std::memcpy(m_serial_number.data(), text.data(), std::min(text.size(), SERIAL_NUMBER_LENGTH));
             }
         }
@@ -326,15 +365,11 @@ EStatus CMotorParameters::SetFromFeedbackMemory()
 void CMotorParameters::LockKeyword(std::uint8_t index)
 {
     CCommand* keyword = GetKeyword(index);
-    if (keyword == nullptr || m_disautoset[index]) {
+    if (keyword == nullptr) {
         return;
     }
     keyword->AddFlags(ATT_READONLY);
-    // With AUTOSET 1 the memory gives the value again at every start; with
-    // AUTOSET 0 nothing does, so the value taken stays saved.
-    if (m_autoset) {
-        keyword->ClearFlags(ATT_NV);
-    }
+    keyword->ClearFlags(ATT_NV);
 }
 
 void CMotorParameters::FreeKeyword(std::uint8_t index)
@@ -356,35 +391,14 @@ void CMotorParameters::ReleaseAutoSetAttributes()
 
 void CMotorParameters::ApplyAutoSetAttributes(std::uint8_t version)
 {
-    const auto lock = [this](const auto& indexes) {
-        for (const std::uint8_t index : indexes) {
+    // The dynamic-brake current's keyword is the axis's own.
+    for (std::uint8_t index = 0; index < AS_DBILIMIT; ++index) {
+        if (IsAutomatic(index) && MemoryGives(index, version)) {
             LockKeyword(index);
-        }
-    };
-    const auto free = [this](const auto& indexes) {
-        for (const std::uint8_t index : indexes) {
+        } else {
             FreeKeyword(index);
         }
-    };
-    lock(VERSION_1_KEYWORDS);
-    if (version < 2) {
-        free(VERSION_2_KEYWORDS);
-        free(VERSION_3_KEYWORDS);
-        free(VERSION_4_KEYWORDS);
-        return;
     }
-    lock(VERSION_2_KEYWORDS);
-    if (version < 3) {
-        free(VERSION_3_KEYWORDS);
-        free(VERSION_4_KEYWORDS);
-        return;
-    }
-    lock(VERSION_3_KEYWORDS);
-    if (version < 4) {
-        free(VERSION_4_KEYWORDS);
-        return;
-    }
-    lock(VERSION_4_KEYWORDS);
 }
 
 void CMotorParameters::UpdateAutoSetAttributes()
@@ -398,12 +412,10 @@ void CMotorParameters::UpdateAutoSetAttributes()
         ReleaseAutoSetAttributes();
         return;
     }
-    if (m_position_feedback->GetSelectedFeedbackType() == 1) {
-        ApplyAutoSetAttributes(1);
-        return;
-    }
-    CFeedback* device = m_position_feedback->GetDevice();
-    if (device == nullptr || !device->HasValidMotorData()) {
+    // No encoder, an encoder that is absent or whose memory failed its
+    // checks: nothing gives the motor values, the user owns them all.
+    const CFeedback* device = GetMotorDataDevice();
+    if (device == nullptr) {
         ReleaseAutoSetAttributes();
         return;
     }
@@ -851,16 +863,14 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
         return STATUS_SUCCESS;
     }
     m_disautoset[index] = flag;
-    // With AUTOSET 0 too: clearing a flag takes that one value from the
-    // memory and locks its keyword until the attributes are next updated.
     const auto parameter = static_cast<std::uint8_t>(index);
     if (flag) {
         FreeKeyword(parameter);
         return STATUS_SUCCESS;
     }
-    // Auto-set again: the memory's value, and the keyword locked. The flag
-    // stays cleared whatever the outcome; a keyword whose value could not be
-    // taken stays free until the attributes are next updated.
+    // Auto-set again: the memory's value, with AUTOSET 0 too; the keyword is
+    // locked while the memory owns the value (AUTOSET 1), otherwise it stays
+    // the user's. The flag stays cleared whatever the outcome.
     //
     // While a load or reset runs, a value the memory cannot give (no
     // feedback, a failing accessor) is no failure: the reset and the restore
@@ -872,23 +882,32 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
     if (m_position_feedback == nullptr) {
         return unavailable(CmdStatus::UnknownFault);
     }
-    CFeedback* device = m_position_feedback->GetDevice();
-    const CMotorDataFileNone none;
-    const STakeResult result = TakeFromMemory(parameter, device != nullptr ? device->GetMotorDataFile() : none);
+    if (parameter == AS_DBILIMIT) {
+        // The dynamic-brake current follows the continuous current, not the
+        // memory.
+        return TakeFromMemory(parameter, CMotorDataFileNone()).setter;
+    }
+    // Nothing is read from a device that is absent or whose memory failed
+    // its checks, nor what the memory's version does not give.
+    std::uint8_t version = 0;
+    const CMotorDataFileNone* memory = GetOwningMemory(version);
+    if (memory == nullptr) {
+        return unavailable(CmdStatus::InvalidData);
+    }
+    if (!MemoryGives(parameter, version)) {
+        return unavailable(CmdStatus::VersionLacksParameter);
+    }
+    const STakeResult result = TakeFromMemory(parameter, *memory);
     if (result.setter != STATUS_SUCCESS) {
         return result.setter;
     }
-    if (parameter == AS_DBILIMIT) {
-        return STATUS_SUCCESS;
-    }
-    if (result.accessor != STATUS_SUCCESS) {
-        if (result.accessor == CmdStatus::InvalidData && MayBeEmptyInMemory(parameter)) {
-            LockKeyword(parameter);
-            return STATUS_SUCCESS;
-        }
+    if (result.accessor != STATUS_SUCCESS &&
+        !(result.accessor == CmdStatus::InvalidData && MayBeEmptyInMemory(parameter))) {
         return unavailable(result.accessor);
     }
-    LockKeyword(parameter);
+    if (IsOwnedByMemory(parameter)) {
+        LockKeyword(parameter);
+    }
     return STATUS_SUCCESS;
 }
 

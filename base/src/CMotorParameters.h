@@ -24,6 +24,7 @@ class CCommandList;
 class CFeedback;
 class CRequiredParametersManager;
 class CMotionProtection;
+class CMotorDataFileNone;
 class CUnits;
 class IPositionFeedback;
 
@@ -204,11 +205,17 @@ public:
     // mask), without feedback, or for a memory that was read but is invalid;
     // 3 without permission hook, with AUTOSET 0 or without valid motor data.
     EStatus SetFromFeedbackMemory();
-    // Locks (read-only, not saved) the keywords of the parameters the
-    // memory's version offers and frees the others; frees all with AUTOSET 0.
+    // Who owns each motor value: the motor memory of the current-loop
+    // feedback owns a parameter while that feedback's device is identified
+    // and holds valid motor data, the memory's version gives the parameter,
+    // AUTOSET is 1 and the parameter's DISAUTOSET flag is clear; otherwise
+    // the user does. Locks (read-only, not saved) the keywords the memory
+    // owns and frees the others.
     void UpdateAutoSetAttributes();
-    // Locks the keywords of memory version `version`, frees the rest.
+    // Locks the keywords the memory of version `version` owns, frees the rest.
     void ApplyAutoSetAttributes(std::uint8_t version);
+    // The memory owns the parameter of auto-set index `index` now.
+    bool IsOwnedByMemory(std::uint8_t index) const;
     // Frees every keyword of the auto-set table.
     void ReleaseAutoSetAttributes();
 
@@ -362,6 +369,14 @@ private:
     bool IsBrakeControlAvailable() const;
     // The device of the connected current-loop feedback; null without one.
     CFeedback* GetFeedbackDevice() const;
+    // That device while it is identified and holds valid motor data; null
+    // otherwise.
+    const CFeedback* GetMotorDataDevice() const;
+    // Its motor memory and the memory's version; null without such a
+    // device or when the version cannot be read.
+    const CMotorDataFileNone* GetOwningMemory(std::uint8_t& version) const;
+    // The memory of version `version` gives the parameter of index `index`.
+    static bool MemoryGives(std::uint8_t index, std::uint8_t version);
     std::uint32_t CurrentCounts(std::int32_t milliamps) const;
 
     void RegisterBrakeCommands(CCommandList& list, std::uint16_t n);
@@ -376,9 +391,8 @@ private:
         EStatus accessor = STATUS_SUCCESS;
         EStatus setter = STATUS_SUCCESS;
     };
-    STakeResult TakeFromMemory(std::uint8_t index, const class CMotorDataFileNone& file);
-    // Read-only (only while its DISAUTOSET flag is clear), and not saved
-    // while AUTOSET is 1 / writable and saved.
+    STakeResult TakeFromMemory(std::uint8_t index, const CMotorDataFileNone& file);
+    // Read-only and not saved / writable and saved.
     void LockKeyword(std::uint8_t index);
     void FreeKeyword(std::uint8_t index);
 

@@ -365,7 +365,15 @@ void CAxis::ReloadMotorParameters()
 
 void CAxis::TakeMotorDataFromFeedback()
 {
-    (void)m_motor_parameters.SetFromFeedbackMemory();
+    // A load restores the feedback selections and sources and the motor
+    // values in its own order: a feedback the current loop uses only until
+    // the load restores its source must not give values over those the load
+    // restored. The memory is read when the load ends.
+    if (m_motor_memory_read_deferred) {
+        m_motor_memory_read_pending = true;
+    } else {
+        (void)m_motor_parameters.SetFromFeedbackMemory();
+    }
     // The motor keywords' lock follows the device now in place. A device
     // without valid motor data gives nothing, so no change of the motor
     // parameters recomputes it: the keywords a device with a memory locked
@@ -818,9 +826,16 @@ void CAxis::OnNvNotification(std::uint8_t value)
     case 0:
         m_motor_parameters.GetNotifier().BeginGroup();
         m_nv_load_in_progress = 1;
+        m_motor_memory_read_deferred = true;
+        m_motor_memory_read_pending = false;
         break;
     case 1: m_nv_load_in_progress = 1; break;
     case 2:
+        m_motor_memory_read_deferred = false;
+        if (m_motor_memory_read_pending) {
+            m_motor_memory_read_pending = false;
+            TakeMotorDataFromFeedback();
+        }
         m_motor_parameters.GetNotifier().EndGroup();
         NvLoadEnded(false);
         m_nv_load_in_progress = 0;

@@ -781,6 +781,11 @@ private:
     std::uint16_t m_motion_control_word = 0;
     std::int64_t pl_pre_cmd = 0;
     std::uint8_t m_nv_load_in_progress = 0;
+    // From the start to the end of a parameter load: the current-loop
+    // feedback's motor memory is read once, when the load has restored every
+    // selection, source and motor value (pending: a read was asked for).
+    bool m_motor_memory_read_deferred = false;
+    bool m_motor_memory_read_pending = false;
     std::uint16_t m_cycle_counter = 0;
     std::uint32_t m_saved_command = 0;
     CCircularBuffer<SRequest> m_requests{REQUEST_RING_SIZE};

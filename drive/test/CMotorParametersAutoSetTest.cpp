@@ -178,12 +178,14 @@ protected:
 
 TEST_F(CMotorParametersAutoSetTest, VersionOneMemoryLocksItsThirteenKeywords)
 {
+    ASSERT_EQ(m_motor.SetPhase(12000), STATUS_SUCCESS);
     ASSERT_EQ(m_motor.SetFromFeedbackMemory(), STATUS_SUCCESS);
     m_motor.UpdateAutoSetAttributes();
     EXPECT_EQ(m_motor.GetContinuousCurrent(), 3000U);
     EXPECT_EQ(m_motor.GetPoles(), 8);
     EXPECT_STREQ(m_motor.GetName(), "SCRIPTED");
-    EXPECT_EQ(m_motor.GetPhase(), 0);
+    // The memory holds no phase before version 2: the user's stays.
+    EXPECT_EQ(m_motor.GetPhase(), 12000);
     // Values of later versions stay at their defaults.
     EXPECT_EQ(m_motor.GetVMax(), 3000);
     EXPECT_EQ(m_motor.GetVoltMax(), 480);
@@ -248,6 +250,7 @@ TEST_F(CMotorParametersAutoSetTest, ClearedFlagStaysClearedWhateverTheOutcome)
     const SCase cases[] = {
         {"no feedback", false, ICONT, CmdStatus::UnknownFault, STATUS_SUCCESS, false},
         {"failing accessor", true, TYPE, CmdStatus::VersionLacksParameter, STATUS_SUCCESS, false},
+        {"phase before version 2", true, PHASE, CmdStatus::VersionLacksParameter, STATUS_SUCCESS, false},
         {"refusing setter", true, IPEAK, CmdStatus::BelowMinimum, CmdStatus::BelowMinimum, false},
         {"success", true, ICONT, STATUS_SUCCESS, STATUS_SUCCESS, true},
     };
@@ -301,15 +304,35 @@ TEST_F(CMotorParametersAutoSetTest, VersionFourWithoutBrakeHoldLocksTheHoldKeywo
     EXPECT_TRUE(Locked(BRAKEPOWERLOW));
 }
 
-TEST_F(CMotorParametersAutoSetTest, NoEncoderLocksTheThirteenAndAutoSetOffFreesAll)
+// Without a memory that gives them (no encoder, a device that is not
+// identified, AUTOSET 0) the user owns the motor values: every keyword is
+// free, and clearing a flag copies nothing from a device not identified.
+TEST_F(CMotorParametersAutoSetTest, NoEncoderOrAutoSetOffFreesAll)
 {
+    m_motor.UpdateAutoSetAttributes();
+    ASSERT_TRUE(Locked(ICONT));
     m_feedback.selected = 1;
     m_feedback.device.valid = false;
     m_motor.UpdateAutoSetAttributes();
     for (const std::uint8_t index : VERSION_1) {
-        EXPECT_TRUE(Locked(index)) << "index " << int(index);
+        EXPECT_TRUE(Free(index)) << "index " << int(index);
     }
     EXPECT_TRUE(Free(VMAX));
+
+    // A device that holds a valid memory but is not identified gives nothing.
+    m_feedback.selected = 45;
+    m_feedback.device.valid = true;
+    m_feedback.device_state = 0;
+    m_motor.UpdateAutoSetAttributes();
+    EXPECT_TRUE(Free(ICONT));
+    ASSERT_EQ(m_motor.SetContinuousCurrent(1500), STATUS_SUCCESS);
+    ASSERT_EQ(m_motor.SetDisAutoSet(ICONT, true), STATUS_SUCCESS);
+    EXPECT_EQ(m_motor.SetDisAutoSet(ICONT, false), CmdStatus::InvalidData);
+    EXPECT_EQ(m_motor.GetContinuousCurrent(), 1500U);
+    EXPECT_TRUE(Free(ICONT));
+    EXPECT_EQ(m_motor.SetFromFeedbackMemory(), CmdStatus::InvalidData);
+    EXPECT_EQ(m_motor.GetContinuousCurrent(), 1500U);
+    m_feedback.device_state = 2;
 
     ASSERT_EQ(m_motor.SetAutoSet(false), STATUS_SUCCESS);
     m_motor.UpdateAutoSetAttributes();
@@ -317,14 +340,10 @@ TEST_F(CMotorParametersAutoSetTest, NoEncoderLocksTheThirteenAndAutoSetOffFreesA
         EXPECT_TRUE(Free(index)) << "index " << int(index);
     }
     // With AUTOSET 0 too, clearing a flag takes that one value from the
-    // memory and locks its keyword, which stays saved, until the next update.
-    m_feedback.device.valid = true;
-    ASSERT_EQ(m_motor.SetContinuousCurrent(1500), STATUS_SUCCESS);
+    // memory; the keyword stays the user's.
     ASSERT_EQ(m_motor.SetDisAutoSet(ICONT, true), STATUS_SUCCESS);
     EXPECT_EQ(m_motor.SetDisAutoSet(ICONT, false), STATUS_SUCCESS);
     EXPECT_EQ(m_motor.GetContinuousCurrent(), 3000U);
-    EXPECT_EQ(m_keywords[ICONT].GetFlags() & (ATT_READONLY | ATT_NV), ATT_READONLY | ATT_NV);
-    m_motor.UpdateAutoSetAttributes();
     EXPECT_TRUE(Free(ICONT));
     // An invalid memory that was read is a motor-data fault.
     m_feedback.device.valid = false;

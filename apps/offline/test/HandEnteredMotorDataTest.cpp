@@ -54,10 +54,10 @@ TEST_F(HandEnteredMotorDataTest, ComesBackThroughBothSavesForEveryEncoderWithout
         {"AXIS1.MOTOR.IDMAX 8.5", "AXIS1.MOTOR.IDMAX", "8.500 [Arms]"},
     };
     // Only an SFD3 is fitted: FB1 finds no device for the other types (the
-    // adapter types included). Without an encoder the memory's first
-    // keywords stay locked (MOTOR.R among them), the later ones are free.
+    // adapter types included).
     std::vector<SHandEnteredCase> cases = {
-        {{"FB1.SELECT 1"}, {{"AXIS1.MOTOR.IDMAX 8.5", "AXIS1.MOTOR.IDMAX", "8.500 [Arms]"}}},
+        // No encoder gives no motor data: every motor value is the user's.
+        {{"FB1.SELECT 1"}, both},
         // The SFD3 selected, its connector in its other mode: the peak current
         // is restored in the load's first group, the connector's mode before it.
         {{"X1.MODE 1", "FB1.SELECT 45"},
@@ -158,4 +158,174 @@ TEST_F(HandEnteredPeakCurrentTest, AutomaticDbiLimitFollowsThePeakCurrentLiveAnd
     ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(Ask("SD.LOADPARAM"), "");
     ExpectDbiLimit("11.802", "SD.LOADPARAM in a fresh drive");
+}
+
+namespace {
+
+// A line typed and its answer.
+struct SOwnerLine
+{
+    std::string line;
+    std::string answer;
+};
+
+// A way to a state in which the user owns motor values, and what they read.
+struct SOwnerCase
+{
+    const char* name;
+    std::vector<SOwnerLine> lines;
+    std::vector<std::pair<std::string, std::string>> reads;  // keyword, reading
+    std::vector<std::string> before_card_load;               // typed over the state before SD.LOADPARAM
+};
+
+}  // namespace
+
+// Whichever event leaves a motor value to the user (a connector mode, the
+// current loop's source, an encoder without motor data, an absent encoder, a
+// memory version without the value), the value is writable, listed without
+// the comment mark, and comes back through DRV.NVLOAD (after DRV.RSTVAR
+// too) and through the card (over the live state, after DRV.RSTVAR and in a
+// fresh drive), every answer empty.
+class HandEnteredOwnerTest : public HandEnteredMotorDataTest
+{
+protected:
+    void ExpectOwnedByUser(const SOwnerCase& row, const std::string& after)
+    {
+        const std::string listing = Ask("DRV.NVLIST");
+        for (const auto& [keyword, reads] : row.reads) {
+            EXPECT_EQ(Ask(keyword), reads) << keyword << ", " << after;
+            const std::string value = reads.substr(0, reads.find(" ["));
+            EXPECT_NE(listing.find("\r\n" + keyword + " " + value + "\r\n"), std::string::npos)
+                << keyword << " listed, " << after;
+            EXPECT_EQ(Ask(keyword + " " + value), "") << keyword << " written, " << after;
+        }
+    }
+
+    void RunOwnerCases(const std::vector<SOwnerCase>& cases)
+    {
+        for (const SOwnerCase& row : cases) {
+            SCOPED_TRACE(row.name);
+            ASSERT_EQ(Ask("DRV.RSTVAR"), "");
+            for (const SOwnerLine& line : row.lines) {
+                ASSERT_EQ(Ask(line.line), line.answer) << line.line;
+            }
+            ExpectOwnedByUser(row, "typed");
+            ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+            ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+            EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+            ExpectOwnedByUser(row, "DRV.NVLOAD");
+            EXPECT_EQ(Ask("DRV.RSTVAR"), "");
+            EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+            ExpectOwnedByUser(row, "DRV.RSTVAR, DRV.NVLOAD");
+            for (const std::string& line : row.before_card_load) {
+                EXPECT_EQ(Ask(line), "") << line;
+            }
+            EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+            ExpectOwnedByUser(row, "SD.LOADPARAM");
+            EXPECT_EQ(Ask("DRV.RSTVAR"), "");
+            EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+            ExpectOwnedByUser(row, "DRV.RSTVAR, SD.LOADPARAM");
+            ASSERT_NO_FATAL_FAILURE(Restart());
+            EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+            ExpectOwnedByUser(row, "SD.LOADPARAM in a fresh drive");
+        }
+    }
+};
+
+TEST_F(HandEnteredOwnerTest, ValuesTheFeedbackMemoryDoesNotGiveAreTheUsersThroughEveryLoad)
+{
+    const std::string invalid = "Error: [0003] Data value is invalid.";
+    RunOwnerCases({
+        // The connector in its other mode: its feedback identifies nothing.
+        {"connector mode",
+         {{"X1.MODE 1", ""}, {"FB1.SELECT 45", ""}, {"AXIS1.MOTOR.R 5", ""}, {"AXIS1.MOTOR.IPEAK 7", ""},
+          {"FB1.SELECT -1", ""}},
+         {{"AXIS1.MOTOR.R", "5.000 [Ohm]"}, {"AXIS1.MOTOR.IPEAK", "7.000 [Arms]"}},
+         {}},
+        {"connector mode with auto-set off",
+         {{"AXIS1.MOTOR.AUTOSET 0", ""}, {"X1.MODE 1", ""}, {"AXIS1.MOTOR.AUTOSET 1", ""},
+          {"AXIS1.MOTOR.IPEAK 4", ""}},
+         {{"AXIS1.MOTOR.IPEAK", "4.000 [Arms]"}},
+         {}},
+        // The current loop on FB2, which has no motor memory, while FB1's has.
+        {"current loop on FB2",
+         {{"FB1.SELECT 45", ""}, {"AXIS1.IL.FBSOURCE 2", ""}, {"AXIS1.MOTOR.TYPE 1", ""},
+          {"AXIS1.MOTOR.IPEAK 7", ""}, {"AXIS1.MOTOR.ICONT 2", ""}},
+         {{"AXIS1.MOTOR.TYPE", "1"}, {"AXIS1.MOTOR.IPEAK", "7.000 [Arms]"}, {"AXIS1.MOTOR.ICONT", "2.000 [Arms]"}},
+         {}},
+        // No encoder, on FB1 and on FB2 serving the current loop.
+        {"no encoder",
+         {{"FB1.SELECT 46", ""}, {"AXIS1.MOTOR.R 5", ""}, {"AXIS1.MOTOR.KT 1.2", ""}, {"FB1.SELECT 1", ""},
+          {"AXIS1.MOTOR.R 6", ""}},
+         {{"AXIS1.MOTOR.R", "6.000 [Ohm]"}, {"AXIS1.MOTOR.KT", "1.200 [Nm/Arms]"}},
+         {}},
+        {"no encoder with auto-set off first",
+         {{"FB1.SELECT 1", ""}, {"AXIS1.MOTOR.AUTOSET 0", ""}, {"AXIS1.MOTOR.KT 1.2", ""},
+          {"AXIS1.MOTOR.AUTOSET 1", ""}, {"AXIS1.MOTOR.R 5", ""}},
+         {{"AXIS1.MOTOR.R", "5.000 [Ohm]"}, {"AXIS1.MOTOR.KT", "1.200 [Nm/Arms]"}},
+         {}},
+        {"no encoder on FB2",
+         {{"FB2.SELECT 1", ""}, {"AXIS1.IL.FBSOURCE 2", ""}, {"AXIS1.MOTOR.R 5", ""}},
+         {{"AXIS1.MOTOR.R", "5.000 [Ohm]"}},
+         {}},
+        // An auto-set flag cleared while nothing gives the value: answered 3,
+        // nothing copied, the value stays the user's.
+        {"flag cleared for an absent encoder",
+         {{"FB1.SELECT 46", ""}, {"AXIS1.MOTOR.DISAUTOSET 8 1", ""}, {"AXIS1.MOTOR.IPEAK 7", ""},
+          {"AXIS1.MOTOR.DISAUTOSET 8 0", invalid}, {"AXIS1.MOTOR.DISAUTOSET 18 1", ""},
+          {"AXIS1.MOTOR.POLES 10", ""}, {"AXIS1.MOTOR.DISAUTOSET 18 0", invalid}},
+         {{"AXIS1.MOTOR.IPEAK", "7.000 [Arms]"}, {"AXIS1.MOTOR.POLES", "10"}},
+         {}},
+        {"flag cleared without encoder",
+         {{"FB1.SELECT 1", ""}, {"AXIS1.MOTOR.DISAUTOSET 5 1", ""}, {"AXIS1.MOTOR.DISAUTOSET 5 0", invalid},
+          {"AXIS1.MOTOR.ICONT 2.7", ""}},
+         {{"AXIS1.MOTOR.ICONT", "2.700 [Arms]"}},
+         {}},
+        // The card clears the flag again over a state that set it.
+        {"flag cleared by the card for a loop without memory",
+         {{"AXIS1.IL.FBSOURCE 2", ""}, {"AXIS1.MOTOR.BRAKEPOWERLOW 20", ""}, {"AXIS1.MOTOR.TBRAKEAPP 90", ""}},
+         {{"AXIS1.MOTOR.BRAKEPOWERLOW", "20.000 [V]"}, {"AXIS1.MOTOR.TBRAKEAPP", "90 [ms]"}},
+         {"AXIS1.MOTOR.DISAUTOSET 2 1", "AXIS1.MOTOR.BRAKEPOWERLOW 15", "AXIS1.MOTOR.DISAUTOSET 22 1",
+          "AXIS1.MOTOR.TBRAKEAPP 80"}},
+    });
+}
+
+// FB1 finds a device of type 46 (no SFD3).
+class HandEnteredOtherEncoderTest : public HandEnteredOwnerTest
+{
+protected:
+    void BeforeStart() override { ASSERT_EQ(m_program->Command("fb1.identified=46"), ""); }
+};
+
+TEST_F(HandEnteredOtherEncoderTest, ValuesEnteredWithTheCurrentLoopOnFb2ComeBack)
+{
+    RunOwnerCases({
+        {"current loop on FB2",
+         {{"FB1.SELECT 46", ""}, {"AXIS1.IL.FBSOURCE 2", ""}, {"AXIS1.MOTOR.TYPE 1", ""},
+          {"AXIS1.MOTOR.IPEAK 7", ""}, {"AXIS1.MOTOR.ICONT 2", ""}},
+         {{"AXIS1.MOTOR.TYPE", "1"}, {"AXIS1.MOTOR.IPEAK", "7.000 [Arms]"}, {"AXIS1.MOTOR.ICONT", "2.000 [Arms]"}},
+         {}},
+    });
+}
+
+// A version-1 motor memory holds no phase: the phase is the user's, and no
+// read of the memory changes it.
+class HandEnteredVersionOneTest : public HandEnteredOwnerTest
+{
+protected:
+    void BeforeStart() override { ASSERT_EQ(m_program->Command("fb1.memver=0.1"), ""); }
+};
+
+TEST_F(HandEnteredVersionOneTest, PhaseIsTheUsersLiveAndThroughEveryLoad)
+{
+    ASSERT_EQ(Ask("AXIS1.MOTOR.PHASE 194"), "");
+    for (const char* line : {"AXIS1.IL.FBSOURCE 1", "FB1.SELECT 45", "AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.AUTOSET 1"}) {
+        EXPECT_EQ(Ask(line), "") << line;
+        EXPECT_EQ(Ask("AXIS1.MOTOR.PHASE"), "194 [deg]") << line;
+    }
+    // The memory still owns what version 1 gives.
+    EXPECT_EQ(Ask("AXIS1.MOTOR.R 5"), HAND_ENTERED_READ_ONLY);
+    RunOwnerCases({
+        {"phase", {{"AXIS1.MOTOR.PHASE 194", ""}}, {{"AXIS1.MOTOR.PHASE", "194 [deg]"}}, {}},
+    });
 }

@@ -565,12 +565,12 @@ const SNvParametersAutoSetEntry NV_PARAMETERS_AUTOSET_ENTRIES[] = {
     {"AXIS1.MOTOR.VOLTMAX", "400", "400 [Vrms]", "480 [Vrms]"},
 };
 
-// Clearing a DISAUTOSET flag takes that one value from the motor memory and
-// locks its keyword, with AUTOSET 1 and with AUTOSET 0 alike. With AUTOSET 1
-// the locked keyword is not saved: the memory gives its value again at each
-// start, and it stays locked after a load. With AUTOSET 0 nothing takes the
-// value again, so it stays saved, in the flash and in the card's file, and a
-// load gives it back writable. The dynamic-brake current (flag 28) follows
+// Clearing a DISAUTOSET flag takes that one value from the motor memory,
+// with AUTOSET 1 and with AUTOSET 0 alike. With AUTOSET 1 the memory owns it:
+// the keyword is locked and not saved, the memory gives its value again at
+// each start, and it stays locked after a load. With AUTOSET 0 the user owns
+// it: the keyword stays writable and saved, in the flash and in the card's
+// file, and a load gives it back. The dynamic-brake current (flag 28) follows
 // the continuous current only while AUTOSET is 1.
 TEST_F(NvParametersProgramTest, ClearedAutoSetFlagTakesTheMemoryValueWithAutoSetOnAndOff)
 {
@@ -590,7 +590,11 @@ TEST_F(NvParametersProgramTest, ClearedAutoSetFlagTakesTheMemoryValueWithAutoSet
             EXPECT_EQ(NvParametersProgramAsk(m_client, e.keyword), e.user_read);
             ASSERT_EQ(NvParametersProgramAsk(m_client, flag_line + " 0"), "");
             EXPECT_EQ(NvParametersProgramAsk(m_client, e.keyword), e.memory_read);
-            EXPECT_EQ(NvParametersProgramAsk(m_client, write), read_only);
+            // With AUTOSET 1 the memory owns the value again; with AUTOSET 0
+            // the user does, and keeps what the memory gave.
+            const std::string memory_value = std::string(e.memory_read).substr(0, std::string(e.memory_read).find(" ["));
+            EXPECT_EQ(NvParametersProgramAsk(m_client, autoset ? write : std::string(e.keyword) + " " + memory_value),
+                      autoset ? read_only : "");
         }
         ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.MOTOR.DISAUTOSET 28 1"), "");
         ASSERT_EQ(NvParametersProgramAsk(m_client, "AXIS1.DBILIMIT 1"), "");

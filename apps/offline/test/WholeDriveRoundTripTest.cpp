@@ -39,6 +39,16 @@ constexpr std::uint32_t ROUND_TRIP_DEFAULT_SEED = 20261217;
 constexpr std::size_t ROUND_TRIP_ELEMENTS_PER_ARRAY = 4;
 // Writes between DRV.NVSAVE and DRV.NVLOAD.
 constexpr std::size_t ROUND_TRIP_CHANGES_BEFORE_LOAD = 30;
+// Writes among the keywords that decide who owns a motor value and the
+// motor values themselves, after the others, each chosen from the listing
+// the previous one left (so that values a change freed are written after it).
+constexpr std::size_t ROUND_TRIP_MOTOR_WRITES = 80;
+const char* const ROUND_TRIP_MOTOR_OWNER_KEYWORDS =
+    "^(FB[12]\\.SELECT|X1\\.MODE|AXIS1\\.IL\\.FBSOURCE|AXIS1\\.MOTOR\\.(AUTOSET|DISAUTOSET))$";
+const char* const ROUND_TRIP_MOTOR_KEYWORDS = "^AXIS1\\.MOTOR\\..*$";
+// The version of the motor memory of FB1's encoder by the run's seed (an
+// empty text: the program's own).
+const char* const ROUND_TRIP_MEMORY_VERSIONS[] = {"", "0.1", "0.2", "0.4"};
 // The share of writes the drive must take: a run that writes next to nothing
 // proves nothing.
 constexpr double ROUND_TRIP_MIN_ACCEPTED = 0.6;
@@ -64,10 +74,6 @@ const SRoundTripExclusion ROUND_TRIP_LEFT_OUT[] = {
 
 // Known faults still open, each entry to go when its mend is in.
 const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
-    {"FB1\\.LASTIDENTIFIED", "(?!-1$|45$).*", 0,
-     "motor data entered while the motor feedback offers none (an identified type other than the connected "
-     "device's) is refused as read-only by a load, which frees the motor keywords only once it restores this"},
-    {"AXIS1\\.IL\\.FBSOURCE", "(?!1$).*", 0, "the same, with the motor feedback on a channel without motor memory"},
     {"AXIS1\\.UNIT\\.(PIN|POUT)", "[0-9]{5,}", 0,
      "in user units far from the drive's own, positions past 2^53 thousandths come back a count off through the "
      "card"},
@@ -211,7 +217,14 @@ protected:
         return reply;
     }
 
-    void BeforeStart() override { ASSERT_EQ(m_program->Command(std::string("model=") + GetParam()), ""); }
+    void BeforeStart() override
+    {
+        ASSERT_EQ(m_program->Command(std::string("model=") + GetParam()), "");
+        const std::string version = ROUND_TRIP_MEMORY_VERSIONS[RoundTripSeed() % std::size(ROUND_TRIP_MEMORY_VERSIONS)];
+        if (!version.empty()) {
+            ASSERT_EQ(m_program->Command("fb1.memver=" + version), "");
+        }
+    }
 
     SRoundTripListing Listing()
     {
@@ -472,6 +485,34 @@ protected:
         }
     }
 
+    // Random writes of the motor feedback's selection, its connector's mode,
+    // the current loop's source, the auto-set settings and the motor values
+    // the drive leaves to the user at the time.
+    void WriteMotorStates()
+    {
+        static const std::regex owner(ROUND_TRIP_MOTOR_OWNER_KEYWORDS);
+        static const std::regex motor(ROUND_TRIP_MOTOR_KEYWORDS);
+        for (std::size_t i = 0; i < ROUND_TRIP_MOTOR_WRITES; ++i) {
+            const SRoundTripListing listing = Listing();
+            // A change of owner about every third write, a motor value else;
+            // the last quarter writes motor values only, so that the state
+            // saved holds values written after its last change of owner.
+            const bool change_owner =
+                i < ROUND_TRIP_MOTOR_WRITES * 3 / 4 && std::bernoulli_distribution(0.35)(m_random);
+            std::vector<const SRoundTripKeyword*> candidates;
+            for (const SRoundTripKeyword& keyword : listing.keywords) {
+                if (std::regex_match(keyword.name, owner) == change_owner &&
+                    (change_owner || std::regex_match(keyword.name, motor))) {
+                    candidates.push_back(&keyword);
+                }
+            }
+            if (candidates.empty()) {
+                return;
+            }
+            WriteRandom(*candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(m_random)]);
+        }
+    }
+
     void ExpectListing(const SRoundTripListing& expected, const std::string& after, bool card = false)
     {
         const SRoundTripListing actual = Listing();
@@ -518,6 +559,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
         << refusals;
     // A write for nearly every keyword, not a few left over by the exclusions.
     EXPECT_GE(written, fresh.keywords.size() * 3 / 4) << refusals;
+    WriteMotorStates();
     const SRoundTripListing tuned = Listing();
 
     // The flash: saved, changed further, loaded.
