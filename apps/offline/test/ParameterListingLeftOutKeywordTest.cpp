@@ -46,9 +46,9 @@ TEST_F(ParameterListingLeftOutKeywordTest, TheListingLeavesOutAValueWithNoKeywor
     EXPECT_EQ(Line("ACTION5.CONDITIONVALUE"), NO_RANGE_ERROR);
 
     std::string expected = Replaced(clean, "\r\nACTION5.SOURCE 0\r\n", "\r\nACTION5.SOURCE 26\r\n");
+    expected = Replaced(expected, "\r\nACTION5.CONDITIONVALUE 0.000000\r\n", "\r\n");
     expected = Replaced(expected, "\r\nACTION5.CONDITION 0\r\nACTION5.SOURCEID 0\r\n",
                         "\r\nACTION5.CONDITION 11\r\nACTION5.SOURCEID 1\r\n");
-    expected = Replaced(expected, "\r\nACTION5.CONDITIONVALUE 0.000000\r\n", "\r\n");
     EXPECT_EQ(Line("DRV.NVLIST"), expected);
 
     ASSERT_EQ(Line("ACTION5.SOURCE 0"), "");
