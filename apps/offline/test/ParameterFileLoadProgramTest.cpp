@@ -452,8 +452,8 @@ TEST_F(ParameterFileLoadProgramTest, FailedWriteAtTheValueHeldIsAnsweredAsTyped)
 }
 
 // SD.LOGEN 1 under a drive name the card refuses keeps the flag set and
-// answers its failure, typed again or from a card, until the log file
-// starts: nothing answers success while no log is saved.
+// answers its failure each time it is typed, until the log file starts:
+// nothing answers success while no log is saved (a card's line, see above).
 TEST_F(ParameterFileLoadProgramTest, LogEnableAnswersItsFailureUntilTheLogStarts)
 {
     const std::string prohibited = "Error: [0357] SD Card operation prohibited.";
@@ -463,13 +463,6 @@ TEST_F(ParameterFileLoadProgramTest, LogEnableAnswersItsFailureUntilTheLogStarts
     EXPECT_EQ(Ask("SD.LOGEN"), "1");
     EXPECT_EQ(Ask("SD.LOGEN 1"), prohibited);
     EXPECT_EQ(Ask("SD.LOGEN"), "1");
-    EXPECT_FALSE(fs::exists(drives / "a"));
-
-    // The card's file sets the name and the flag again.
-    ASSERT_EQ(Ask("DRV.NAME no-name"), "");
-    WriteCard(CardFile(m_model, "DRV.NAME a/b\r\nSD.LOGEN 1\r\n"));
-    EXPECT_EQ(Ask("SD.LOADPARAM"), prohibited);
-    EXPECT_EQ(Ask("DRV.NAME"), "a/b");
     EXPECT_FALSE(fs::exists(drives / "a"));
     EXPECT_FALSE(fs::exists(drives / "no-name" / "log_files"));
 
