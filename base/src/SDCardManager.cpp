@@ -1341,7 +1341,10 @@ EStatus SDCardManager::LoadFWImage()
 
 EStatus SDCardManager::SetLogEnable(bool enable)
 {
-    if (enable == m_log_enable) {
+    // A set flag whose log file could not be started (a drive name the card
+    // refuses, say) is tried again: no write answers success while no log is
+    // saved.
+    if (enable == m_log_enable && (!enable || m_log_saving)) {
         return STATUS_SUCCESS;
     }
     m_log_enable = enable;

@@ -280,7 +280,8 @@ public:
     EStatus LoadFWImage();
 
     // ---- log files ----
-    // Setter of SD.LOGEN.
+    // Setter of SD.LOGEN. A set flag whose log file could not be started is
+    // tried again at the next write of 1.
     EStatus SetLogEnable(bool enable);
     EStatus StartLogFile();
     // Runs on the thread that feeds the SD log reader (none in this program).

@@ -364,31 +364,119 @@ TEST_F(ParameterFileLoadProgramTest, LinesAtTheValueHeldStillHaveTheirWritesEffe
 // A line whose write is refused but stores its value answers its failure,
 // whatever other lines the file holds and in whatever order: other lines
 // that change the drive make the load apply the file again, and the value
-// the refused line stored must not then count as taken.
+// the refused line stored must not then count as taken. Each refused line
+// comes after the lines that make it fail: no Modbus listening socket is
+// open to close, nor a Zel socket; the log folder is named after a drive
+// name the card refuses; the compare's modulo boundaries are equal.
 TEST_F(ParameterFileLoadProgramTest, RefusedLineThatStoresItsValueIsAnsweredWhateverElseTheFileHolds)
 {
-    const std::string refused = "ZEL.PORT 3988";
-    const std::string invalid = "Error: [0003] Data value is invalid.";
+    const std::string modulo = "Error: [0132] Compare modulo boundary 1 and 2 have the same value";
+    const struct
+    {
+        std::vector<std::string> lines;
+        std::string answer;
+        const char* read;
+        const char* value;
+    } refused_cases[] = {
+        {{"ZEL.PORT 3988"}, "Error: [0003] Data value is invalid.", "ZEL.PORT", "3988"},
+        {{"MODBUS.EN 0"}, "Error: [0001] Unknown Fault!", "MODBUS.EN", "0"},
+        {{"DRV.NAME a/b", "SD.LOGEN 1"}, "Error: [0357] SD Card operation prohibited.", "SD.LOGEN", "1"},
+        {{"CMP1.MODVAL2 0", "CMP1.MODEN 1"}, modulo, "CMP1.MODEN", "1"},
+        {{"CMP1.MODEN 1", "CMP1.MODVAL2 0"}, modulo, "CMP1.MODVAL2", "0.000 [Counts]"},
+    };
     const std::vector<std::vector<std::string>> others = {
         {},
         {"USER.INT1 5"},
         {"AXIS1.PL.KP 5"},
         {"AXIS1.UNIT.PROTARY 2", "USER.INT1 5"},
     };
-    for (const std::vector<std::string>& other : others) {
-        for (const bool refused_first : {true, false}) {
-            std::string lines = refused_first ? refused + "\r\n" : "";
-            for (const std::string& line : other) {
-                lines += line + "\r\n";
+    for (const auto& refused : refused_cases) {
+        std::string refused_lines;
+        for (const std::string& line : refused.lines) {
+            refused_lines += line + "\r\n";
+        }
+        for (const std::vector<std::string>& other : others) {
+            for (const bool refused_first : {true, false}) {
+                std::string lines = refused_first ? refused_lines : "";
+                for (const std::string& line : other) {
+                    lines += line + "\r\n";
+                }
+                lines += refused_first ? "" : refused_lines;
+                SCOPED_TRACE(lines);
+                ASSERT_NO_FATAL_FAILURE(Restart());
+                WriteCard(CardFile(m_model, lines));
+                EXPECT_EQ(Ask("SD.LOADPARAM"), refused.answer);
+                EXPECT_EQ(Ask(refused.read), refused.value);
             }
-            lines += refused_first ? "" : refused + "\r\n";
-            SCOPED_TRACE(lines);
-            ASSERT_NO_FATAL_FAILURE(Restart());
-            WriteCard(CardFile(m_model, lines));
-            EXPECT_EQ(Ask("SD.LOADPARAM"), invalid);
-            EXPECT_EQ(Ask("ZEL.PORT"), "3988");
         }
     }
+}
+
+// A write that fails at what it does answers its failure from a card as
+// typed, also where its keyword held the line's value already (the drive was
+// left so by a typed write that failed the same way): only a refusal of the
+// value itself counts as applied where the keyword holds the value. A
+// disabled Modbus server is disabled: the same write answers nothing.
+TEST_F(ParameterFileLoadProgramTest, FailedWriteAtTheValueHeldIsAnsweredAsTyped)
+{
+    const struct
+    {
+        std::vector<std::pair<std::string, std::string>> typed;  // line and its reply
+        std::vector<std::string> card;
+        std::string answer;
+    } cases[] = {
+        {{{"DRV.NAME a/b", ""}, {"SD.LOGEN 1", "Error: [0357] SD Card operation prohibited."}, {"DRV.NAME no-name", ""}},
+         {"DRV.NAME a/b", "SD.LOGEN 1"},
+         "Error: [0357] SD Card operation prohibited."},
+        {{{"CMP1.MODVAL2 0", ""}, {"CMP1.MODEN 1", "Error: [0132] Compare modulo boundary 1 and 2 have the same value"}},
+         {"CMP1.MODEN 1"},
+         "Error: [0132] Compare modulo boundary 1 and 2 have the same value"},
+        {{{"MODBUS.EN 0", "Error: [0001] Unknown Fault!"}}, {"MODBUS.EN 0"}, ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool other : {false, true}) {
+            std::string lines = other ? "USER.INT1 5\r\n" : "";
+            for (const std::string& line : c.card) {
+                lines += line + "\r\n";
+            }
+            SCOPED_TRACE(lines);
+            ASSERT_NO_FATAL_FAILURE(Restart());
+            for (const auto& [line, reply] : c.typed) {
+                ASSERT_EQ(Ask(line), reply) << line;
+            }
+            WriteCard(CardFile(m_model, lines));
+            EXPECT_EQ(Ask("SD.LOADPARAM"), c.answer);
+            EXPECT_EQ(Ask(c.card.back()), c.answer);
+        }
+    }
+}
+
+// SD.LOGEN 1 under a drive name the card refuses keeps the flag set and
+// answers its failure each time it is typed, until the log file starts:
+// nothing answers success while no log is saved (a card's line, see above).
+TEST_F(ParameterFileLoadProgramTest, LogEnableAnswersItsFailureUntilTheLogStarts)
+{
+    const std::string prohibited = "Error: [0357] SD Card operation prohibited.";
+    const fs::path drives = m_sd.Root() / "vrx7t_drives";
+    ASSERT_EQ(Ask("DRV.NAME a/b"), "");
+    EXPECT_EQ(Ask("SD.LOGEN 1"), prohibited);
+    EXPECT_EQ(Ask("SD.LOGEN"), "1");
+    EXPECT_EQ(Ask("SD.LOGEN 1"), prohibited);
+    EXPECT_EQ(Ask("SD.LOGEN"), "1");
+    EXPECT_FALSE(fs::exists(drives / "a"));
+    EXPECT_FALSE(fs::exists(drives / "no-name" / "log_files"));
+
+    // Under a name the card takes, the same write starts the log.
+    ASSERT_EQ(Ask("DRV.NAME no-name"), "");
+    EXPECT_EQ(Ask("SD.LOGEN 1"), "");
+    ASSERT_TRUE(fs::is_directory(drives / "no-name" / "log_files"));
+    std::vector<std::string> logs;
+    for (const fs::directory_entry& entry : fs::directory_iterator(drives / "no-name" / "log_files")) {
+        logs.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(logs.size(), 1U);
+    EXPECT_TRUE(logs[0].starts_with("log_") && logs[0].ends_with(".txt~")) << logs[0];
+    EXPECT_EQ(Ask("SD.LOGEN 1"), "");
 }
 
 // Action lines inside a file take effect where the file puts it, and leave

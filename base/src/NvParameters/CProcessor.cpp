@@ -114,8 +114,11 @@ EStatus CProcessor::ProcessLines(CFileParser& parser, std::vector<std::string> h
             ReadHeldValues(line, now);
             // A refused write that stored the line's value anyway answers its
             // failure, and is not written again while its keyword holds that
-            // value (a write at the value held may be taken). One that stored
-            // nothing, where the keyword holds the line's value already, lost
+            // value (a write at the value held may be taken). So does one
+            // that failed at what the write does where the keyword held the
+            // value already (a log the card refuses, equal compare modulo
+            // boundaries). Only a refusal of the value itself, which stored
+            // nothing where the keyword holds the line's value already, lost
             // nothing (a motor value locked by the auto-set that the listing
             // carries, say, or a position shown in a modulo range above the
             // limit writes are checked against).
@@ -123,7 +126,7 @@ EStatus CProcessor::ProcessLines(CFileParser& parser, std::vector<std::string> h
             if (!holds) {
                 holds = HoldsLineValue(line);
                 line.stored_while_refused = line.stored_while_refused || (holds && now != held);
-                if (holds && !line.stored_while_refused) {
+                if (holds && !line.stored_while_refused && RefusesValueOnly(line.status)) {
                     line.status = STATUS_SUCCESS;
                 }
             }
@@ -190,6 +193,12 @@ void CProcessor::Describe(SFileLine& line)
     if (m_context.argument_count == 1) {
         line.values.push_back(m_context.tokens[1]);
     }
+}
+
+bool CProcessor::RefusesValueOnly(EStatus status)
+{
+    return status == CmdStatus::ReadOnly || status == CmdStatus::AboveMaximum || status == CmdStatus::BelowMinimum ||
+           status == CmdStatus::OutOfDataRange;
 }
 
 bool CProcessor::Readable(const std::vector<SHeldValue>& held)

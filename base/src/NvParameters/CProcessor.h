@@ -15,9 +15,11 @@
 // effects beyond its value (the motor data's lock follows IL.FBSOURCE and
 // MOTOR.AUTOSET writes). Only a motor value locked by the auto-set, which the
 // drive's own listing carries, counts as applied when it holds the line's
-// value. A line is known by what the interpreter reads from it: its keyword
-// and, for an array, each element it writes (however many blanks stand
-// between the words), so a later line for the same element supersedes it.
+// value; a write that fails at what it does answers its failure, as typed,
+// whatever the keyword holds. A line is known by what the interpreter reads
+// from it: its keyword and, for an array, each element it writes (however
+// many blanks stand between the words), so a later line for the same element
+// supersedes it.
 // The lines run with a reply text buffer; a caller that gives one gets the
 // reply text of the line whose failure Process answers.
 // Runs on the caller's thread (the service thread for the SD card keywords).
@@ -111,6 +113,10 @@ private:
     static void ReadHeldValues(const SFileLine& line, std::vector<SHeldValue>& held);
     // True when every value was read.
     static bool Readable(const std::vector<SHeldValue>& held);
+    // True for the interpreter's refusals of a value as such (read-only,
+    // outside the keyword's limits), as against a write that failed at what
+    // it does.
+    static bool RefusesValueOnly(EStatus status);
     // Tells the observer of the first `count` lines that failed and of an
     // unfinished last line; answers the first failure.
     EStatus Report(const std::vector<SFileLine>& lines, std::size_t count, EStatus tail);
