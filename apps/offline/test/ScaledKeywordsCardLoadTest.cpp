@@ -3,7 +3,8 @@
 // saved and loaded back in coarse and fine rotary and linear units: written
 // in the state's units with values a fresh drive's value prints alike, zero,
 // values at and next to each limit DRV.HELP shows and next to the fresh
-// value, the drive's state must come back the same three ways — through
+// value, and values drawn over the range (with a fixed seed), the drive's
+// state must come back the same three ways — through
 // DRV.NVSAVE, DRV.RSTVAR and DRV.NVLOAD, through SD.SAVEPARAM and a fresh
 // drive's SD.LOADPARAM, and by typing the saved file's lines into a fresh
 // drive — every reply empty. The states are compared by the listing and by
@@ -13,9 +14,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -98,12 +102,16 @@ enum class EScaledCardLoadValue
     Maximum,        // the greatest value shown
     BelowMaximum,   // one shown step below it
     OffFreshShown,  // one shown step off the fresh value
+    Spread,         // drawn over the whole range (every element its own)
+    SpreadSmall,    // drawn with a drawn number of digits
 };
 const EScaledCardLoadValue SCALED_CARD_LOAD_ROUNDS[] = {
     EScaledCardLoadValue::FreshShown, EScaledCardLoadValue::Zero,         EScaledCardLoadValue::Minimum,
     EScaledCardLoadValue::AboveMinimum, EScaledCardLoadValue::Maximum,    EScaledCardLoadValue::BelowMaximum,
-    EScaledCardLoadValue::OffFreshShown,
+    EScaledCardLoadValue::OffFreshShown, EScaledCardLoadValue::Spread,       EScaledCardLoadValue::SpreadSmall,
 };
+// The drawn values: the same in every run.
+constexpr std::uint64_t SCALED_CARD_LOAD_SEED = 20261218;
 
 // A motion task whose velocity is zero is empty: its elements are listed as
 // a fresh task's (the per-element hook of every task keyword), so an empty
@@ -193,10 +201,32 @@ std::optional<SScaledCardLoadHelp> ScaledCardLoadParseHelp(const std::string& he
     return SScaledCardLoadHelp{minimum->value, maximum->value, fresh->value, minimum->decimals};
 }
 
+// A number drawn within `low` to `high` (low <= high): over the whole range,
+// or with a drawn number of digits.
+__int128 ScaledCardLoadDraw(std::mt19937_64& random, __int128 low, __int128 high, bool small)
+{
+    const auto uniform = [&random](__int128 from, __int128 to) {
+        const auto span = static_cast<unsigned __int128>(to - from) + 1;
+        const auto draw = (static_cast<unsigned __int128>(random()) << 64) ^ random();
+        return span == 0 ? from + static_cast<__int128>(draw) : from + static_cast<__int128>(draw % span);
+    };
+    if (!small) {
+        return uniform(low, high);
+    }
+    __int128 magnitude = 1;
+    for (std::uint64_t digits = random() % 19; digits > 0; --digits) {
+        magnitude *= 10;
+    }
+    return std::clamp(uniform(-magnitude, magnitude), low, high);
+}
+
 // The round's value within `low` to `high`; nothing when there is none.
 std::optional<__int128> ScaledCardLoadChoose(EScaledCardLoadValue round, const SScaledCardLoadHelp& help,
-                                             __int128 low, __int128 high)
+                                             __int128 low, __int128 high, std::mt19937_64& random)
 {
+    if (low > high) {
+        return std::nullopt;
+    }
     const auto within = [low, high](__int128 value) { return value >= low && value <= high; };
     std::optional<__int128> value;
     switch (round) {
@@ -221,6 +251,10 @@ std::optional<__int128> ScaledCardLoadChoose(EScaledCardLoadValue round, const S
     case EScaledCardLoadValue::OffFreshShown:
         value = within(help.fresh + 1) ? help.fresh + 1 : help.fresh - 1;
         break;
+    case EScaledCardLoadValue::Spread:
+    case EScaledCardLoadValue::SpreadSmall:
+        value = ScaledCardLoadDraw(random, low, high, round == EScaledCardLoadValue::SpreadSmall);
+        break;
     }
     return within(*value) ? value : std::nullopt;
 }
@@ -232,8 +266,7 @@ struct SScaledCardLoadTarget
     std::string read;  // the keyword, or the keyword and an element
 };
 
-class ScaledKeywordsCardLoadTest : public FreshProgramTest,
-                                   public ::testing::WithParamInterface<SScaledCardLoadState>
+class ScaledKeywordsCardLoadFixture : public FreshProgramTest
 {
 protected:
     void SetUp() override
@@ -258,9 +291,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Restart());
     }
 
-    void Motor()
+    void Motor(bool linear)
     {
-        if (GetParam().linear) {
+        if (linear) {
             ASSERT_NO_FATAL_FAILURE(Run(SCALED_CARD_LOAD_LINEAR_MOTOR));
         }
     }
@@ -390,19 +423,30 @@ protected:
     ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
 };
 
+class ScaledKeywordsCardLoadTest : public ScaledKeywordsCardLoadFixture,
+                                   public ::testing::WithParamInterface<SScaledCardLoadState>
+{
+};
+
+void PrintTo(const SScaledCardLoadState& state, std::ostream* out)
+{
+    *out << state.name;
+}
+
 TEST_P(ScaledKeywordsCardLoadTest, SavedValuesComeBackAlikeThroughTheCardTheFlashAndTyping)
 {
     const SScaledCardLoadState& state = GetParam();
-    ASSERT_NO_FATAL_FAILURE(Motor());
+    ASSERT_NO_FATAL_FAILURE(Motor(state.linear));
     const std::vector<SScaledCardLoadTarget> targets = FindScaled();
     // Velocities, positions and accelerations at least, scalars and elements.
     ASSERT_GE(targets.size(), 50U);
     ASSERT_NO_FATAL_FAILURE(Fresh());
-    ASSERT_NO_FATAL_FAILURE(Motor());
+    ASSERT_NO_FATAL_FAILURE(Motor(state.linear));
     ASSERT_NO_FATAL_FAILURE(Run(state.units));
     // What a fresh drive shows in the state's units: a line typed into a
     // fresh drive must be within its range (a range another keyword sets
-    // may come later in the file).
+    // may come later in the file: the home offset's limit comes after the
+    // offset).
     std::map<std::string, SScaledCardLoadHelp> fresh;
     for (const SScaledCardLoadTarget& target : targets) {
         if (!fresh.contains(target.name)) {
@@ -412,9 +456,15 @@ TEST_P(ScaledKeywordsCardLoadTest, SavedValuesComeBackAlikeThroughTheCardTheFlas
         }
     }
 
+    std::mt19937_64 random(SCALED_CARD_LOAD_SEED);
     for (const EScaledCardLoadValue round : SCALED_CARD_LOAD_ROUNDS) {
         SCOPED_TRACE("round " + std::to_string(static_cast<int>(round)));
-        // Each value within the range now shown and the fresh drive's.
+        // Each value within the range now shown and the fresh drive's;
+        // where they differ, a shown step inside the fresh drive's: a shown
+        // bound is the internal one rounded, so a value at it written within
+        // wider limits stores a value past the fresh drive's bound, which
+        // typing the file's lines in their order cannot give back (the card
+        // load does: WidenedLimitFromALaterLineHoldsTheSavedValue).
         std::map<std::string, SScaledCardLoadHelp> now;
         for (const SScaledCardLoadTarget& target : targets) {
             if (!now.contains(target.name)) {
@@ -423,9 +473,11 @@ TEST_P(ScaledKeywordsCardLoadTest, SavedValuesComeBackAlikeThroughTheCardTheFlas
                 now[target.name] = *help;
             }
             const SScaledCardLoadHelp& help = now[target.name];
-            const __int128 low = std::max(help.minimum, fresh[target.name].minimum);
-            const __int128 high = std::min(help.maximum, fresh[target.name].maximum);
-            std::optional<__int128> value = ScaledCardLoadChoose(round, fresh[target.name], low, high);
+            const SScaledCardLoadHelp& first = fresh[target.name];
+            const bool moved = help.minimum != first.minimum || help.maximum != first.maximum;
+            const __int128 low = std::max(help.minimum, first.minimum + (moved ? 1 : 0));
+            const __int128 high = std::min(help.maximum, first.maximum - (moved ? 1 : 0));
+            std::optional<__int128> value = ScaledCardLoadChoose(round, first, low, high, random);
             if (target.name == SCALED_CARD_LOAD_TASK_VELOCITY && value == 0 && high != 0) {
                 value = high;
             }
@@ -465,6 +517,38 @@ TEST_P(ScaledKeywordsCardLoadTest, SavedValuesComeBackAlikeThroughTheCardTheFlas
         // The state's units again for the next round's values.
         ASSERT_NO_FATAL_FAILURE(Run(state.units));
     }
+}
+
+// A value written within limits that a later line of the file widens: the
+// home offset at the least step past the limit a fresh drive holds, which
+// reads as the shown maximum of the fresh limit. Its line comes before the
+// limit's, so its first write is held to the fresh limit; the card load
+// writes it again within the limit the file sets and reaches what the flash
+// keeps. (Typed once in the file's order, the line is held to the fresh
+// limit: typing cannot know of a later line.)
+TEST_F(ScaledKeywordsCardLoadFixture, WidenedLimitFromALaterLineHoldsTheSavedValue)
+{
+    const std::vector<std::string> radians = {"AXIS1.UNIT.PROTARY 1"};
+    ASSERT_NO_FATAL_FAILURE(Run(radians));
+    ASSERT_EQ(ScaledCardLoadField(Ask("DRV.HELP AXIS1.HOME.OFFSETUSER"), "Maxval = "), "0.175");
+    ASSERT_NO_FATAL_FAILURE(Run({"AXIS1.HOME.OFFSETUSERLIMIT 1000", "AXIS1.HOME.OFFSETUSER 0.175"}));
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+    const std::string listing = Ask("DRV.NVLIST");
+    ASSERT_NO_FATAL_FAILURE(Run(SCALED_CARD_LOAD_OWN_UNITS));
+    ASSERT_EQ(Ask("AXIS1.HOME.OFFSETUSER"), "119623923.000 [Counts]");
+
+    EXPECT_EQ(Ask("DRV.RSTVAR"), "");
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    EXPECT_EQ(ListingDifferences(listing, Ask("DRV.NVLIST")), "");
+    ASSERT_NO_FATAL_FAILURE(Run(SCALED_CARD_LOAD_OWN_UNITS));
+    EXPECT_EQ(Ask("AXIS1.HOME.OFFSETUSER"), "119623923.000 [Counts]");
+
+    ASSERT_NO_FATAL_FAILURE(Fresh());
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(ListingDifferences(listing, Ask("DRV.NVLIST")), "");
+    ASSERT_NO_FATAL_FAILURE(Run(SCALED_CARD_LOAD_OWN_UNITS));
+    EXPECT_EQ(Ask("AXIS1.HOME.OFFSETUSER"), "119623923.000 [Counts]");
 }
 
 INSTANTIATE_TEST_SUITE_P(UnitStates, ScaledKeywordsCardLoadTest, ::testing::ValuesIn(SCALED_CARD_LOAD_STATES),
