@@ -8,6 +8,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 #include <memory>
 #include <optional>
@@ -258,13 +260,18 @@ private:
     // of it: a reading written back would then creep. When another internal
     // value within the limits reads exactly as the written value (a double
     // as it is shown, to six decimals), the one nearest to the converted
-    // value is stored instead; a value that no internal value reads as keeps
-    // the conversion's result. Readings grow monotonically with the internal
-    // value (either way), so a galloping search from the converted value
-    // finds it in a few conversions. A converter that gives a whole number
-    // of internal steps for a double keeps giving one when one reads as the
-    // written value.
-    void TakeBackShownValue(std::uint64_t user_word, std::uint64_t& internal_word)
+    // value is stored instead. A value that no internal value reads as is
+    // stored as its reading, written, would store it (the conversion's
+    // result reads as a neighbour of the written value, and writing that
+    // reading would store the internal value nearest to its own
+    // conversion): the value held then comes back from its reading, so a
+    // listing typed or loaded from the card gives back what the flash
+    // keeps. Readings grow monotonically with the internal value (either
+    // way), so a galloping search from the converted value finds it in a
+    // few conversions. A converter that gives a whole number of internal
+    // steps for a double keeps giving one when one reads as the written
+    // value.
+    void TakeBackShownValue(std::uint64_t user_word, std::uint64_t& internal_word, bool take_reading = true)
     {
         constexpr bool integral = std::is_integral_v<TU> && std::is_integral_v<TI>;
         constexpr bool floating = std::is_floating_point_v<TU> && std::is_floating_point_v<TI>;
@@ -330,6 +337,9 @@ private:
                            (start_side < 0 ? far_reading < start_reading : start_reading < far_reading);
                 });
             if (!found) {
+                if (take_reading) {
+                    TakeBackReading(start_reading, internal_word);
+                }
                 return;
             }
             TI taken = AtPlace(*found);
@@ -342,6 +352,26 @@ private:
             }
             internal_word = CCommandValue::From<TI>(taken);
         }
+    }
+
+    // What a write of `shown` (a reading, as it is shown) stores, into
+    // `internal_word`; left alone when the reading does not convert.
+    void TakeBackReading(TU shown, std::uint64_t& internal_word)
+    {
+        if constexpr (std::is_floating_point_v<TU>) {
+            // A double is shown with six decimals; the written text is that.
+            char text[400];
+            std::snprintf(text, sizeof(text), "%f", static_cast<double>(shown));
+            shown = static_cast<TU>(std::strtod(text, nullptr));
+        }
+        const std::uint64_t user_word = CCommandValue::From<TU>(shown);
+        std::uint64_t word = user_word;
+        if (m_converter->ToInternalInPlace(word) != STATUS_SUCCESS) {
+            return;
+        }
+        m_user_limits->ClampToBounds(word);
+        TakeBackShownValue(user_word, word, false);
+        internal_word = word;
     }
 
     std::shared_ptr<CConvertCommandData> m_converter;

@@ -279,6 +279,12 @@ void CProcessor::ReadHeldValues(const SFileLine& line, std::vector<SHeldValue>& 
             }
             value.status = element.has_value() ? command.GetValue(value.listed, *element)
                                                : command.GetListedValue(value.listed);
+            if (command.GetMinValue(value.minimum) != STATUS_SUCCESS) {
+                value.minimum = 0;
+            }
+            if (command.GetMaxValue(value.maximum) != STATUS_SUCCESS) {
+                value.maximum = 0;
+            }
         }
         held.push_back(std::move(value));
     }

@@ -69,12 +69,17 @@ private:
     static constexpr std::uint32_t LINE_REPLY_CAPACITY = 256;
 
     // What one element (or scalar) a line writes holds: its stored value and
-    // its reading in the units in force, or the text of a text keyword.
+    // its reading in the units in force, or the text of a text keyword; and
+    // the limits a write of it is held to now (another keyword may set them:
+    // a value written before a later line widened its limits was held to the
+    // narrower ones, and is written again within the wider ones).
     struct SHeldValue
     {
         EStatus status = STATUS_SUCCESS;
         std::uint64_t raw = 0;
         std::uint64_t listed = 0;
+        std::uint64_t minimum = 0;
+        std::uint64_t maximum = 0;
         std::string text;
         bool operator==(const SHeldValue&) const = default;
     };
