@@ -1,18 +1,21 @@
 // Every line of the drive's own listing written back as it reads, through
 // the real program, in one drive state after another (each built on the one
 // before): a fresh drive, the motor feedback on X1, motor data entered by
-// hand, an action row bound to a recordable keyword, motion tasks, I/O,
-// capture and compare channels, coarse rotary units and linear units. Each
-// write at the value held answers nothing and changes no other line of the
-// listing (a write whose effect reaches other lines is named with the lines
-// it changed); the listing after all of them is the listing before. Then
-// the state goes through the card (SD.SAVEPARAM, a fresh drive's
-// SD.LOADPARAM) and through DRV.NVSAVE, DRV.RSTVAR and DRV.NVLOAD, and each
-// gives the state's listing back with an empty reply.
+// hand, an action row bound to a recordable keyword, coarse rotary units far
+// from the drive's own, motion tasks with a capture claim, I/O and compare
+// channels, then linear units. Each write at the value held answers nothing
+// (a line that typing refuses in the state answers as typed) and changes no
+// other line of the listing (a write whose effect reaches other lines is
+// named with the lines it changed); the listing after all of them is the
+// listing before. Then the state goes through the card (SD.SAVEPARAM, a
+// fresh drive's SD.LOADPARAM, and a load in the state itself) and through
+// DRV.NVSAVE, DRV.RSTVAR and DRV.NVLOAD, and each gives the state's listing
+// back with an empty reply.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -25,40 +28,43 @@
 
 namespace {
 
-// A drive state: the lines that build it on the state before it.
+// A drive state: the lines that build it on the state before it, and the
+// listed lines that typing refuses from this state on, with their answers.
 struct SSameValueState
 {
     const char* name;
     std::vector<std::string> lines;
+    std::map<std::string, std::string> refused;
 };
 
 const SSameValueState SAME_VALUE_STATES[] = {
-    {"a fresh drive", {}},
+    {"a fresh drive", {}, {}},
     // The current loop's source and the connector's mode free the motor
     // values from the auto-set.
-    {"the motor feedback on X1", {"X1.MODE 1", "AXIS1.IL.FBSOURCE 1", "AXIS1.MOTOR.ICONT 2.5"}},
+    {"the motor feedback on X1", {"X1.MODE 1", "AXIS1.IL.FBSOURCE 1", "AXIS1.MOTOR.ICONT 2.5"}, {}},
     {"motor data entered by hand",
-     {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.IPEAK 5", "AXIS1.MOTOR.POLES 6", "AXIS1.MOTOR.R 4"}},
+     {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.IPEAK 5", "AXIS1.MOTOR.POLES 6", "AXIS1.MOTOR.R 4"}, {}},
     // A row whose condition value is in the units of the keyword its source
     // names, active, and row 1 as a fresh drive has it.
     {"an action row bound to a recordable keyword",
      {"ACTION3.TASK 5", "ACTION3.TASKPARAM 3", "ACTION3.SOURCE 26", "ACTION3.SOURCETEXT AXIS1.VL.FB",
-      "ACTION3.CONDITIONVALUE 100", "ACTION3.ACTIVE 1"}},
+      "ACTION3.CONDITIONVALUE 100", "ACTION3.ACTIVE 1"}, {}},
     // Values a fresh drive holds others of that print alike here.
     {"coarse rotary units far from the drive's own",
      {"AXIS1.UNIT.VROTARY 3", "AXIS1.UNIT.PROTARY 3", "AXIS1.UNIT.ACCROTARY 3", "AXIS1.UNIT.PIN 1",
-      "AXIS1.UNIT.POUT 100000", "AXIS1.ZEROV 0", "AXIS1.CS.DEC 0.002", "AXIS1.SWLS.LIMIT1 0"}},
-    // Units in which the tasks' values print as they are held.
-    {"motion tasks with a next task and a capture claim",
+      "AXIS1.UNIT.POUT 100000", "AXIS1.ZEROV 0", "AXIS1.CS.DEC 0.002", "AXIS1.SWLS.LIMIT1 0"}, {}},
+    // Units in which the tasks' values print as they are held. Task 5
+    // claims capture channel 1: the listing keeps the source the claim's
+    // release gives back, which a load sets and a client may not.
+    {"motion tasks, a capture claim, I/O, compare channels and a Modbus register",
      {"AXIS1.UNIT.PIN 10", "AXIS1.UNIT.POUT 1", "AXIS1.MT.V 5 100", "AXIS1.MT.P 5 2000", "AXIS1.MT.ACC 5 500",
-      "AXIS1.MT.TYPE 5 3", "AXIS1.MT.CNTL 5 1", "AXIS1.MT.CAP 5 1", "AXIS1.MT.V 1 200", "AXIS1.MT.MTNEXT 1 5",
-      "AXIS1.MT.CNTL 1 16"}},
-    {"I/O, capture and compare channels and a Modbus register",
-     {"CMP1.SOURCE 2", "CMP1.MODEN 1", "CMP1.MODVAL2 1000", "CMP1.STARTVAL 1 100", "CMP1.WIDTHVAL 1 10",
-      "CMP1.WIDTHTYPE 1 1", "CMP1.DIR 1 1", "CAP2.TRIGGER 2", "CAP2.EDGE 2", "DIN1.INV 1", "DIN2.FILTER 3",
-      "MODBUS.MAP 40001 AXIS1.VL.CMD"}},
+      "AXIS1.MT.CNTL 5 1", "AXIS1.MT.TYPE 5 3", "AXIS1.MT.CAP 5 1", "AXIS1.MT.V 1 200", "AXIS1.MT.MTNEXT 1 5",
+      "AXIS1.MT.CNTL 1 16", "CMP1.SOURCE 2", "CMP1.MODEN 1", "CMP1.MODVAL2 1000", "CMP1.STARTVAL 1 100",
+      "CMP1.WIDTHVAL 1 10", "CMP1.WIDTHTYPE 1 1", "CMP1.DIR 1 1", "CAP2.TRIGGER 2", "CAP2.EDGE 2", "DIN1.INV 1",
+      "DIN2.FILTER 3", "MODBUS.MAP 40001 AXIS1.VL.CMD"},
+     {{"CAP1.SOURCE 1", "Error: [0007] Command is read-only."}}},
     {"linear units",
-     {"AXIS1.MOTOR.TYPE 1", "AXIS1.UNIT.VLINEAR 2", "AXIS1.UNIT.PLINEAR 3", "AXIS1.UNIT.ACCLINEAR 2"}},
+     {"AXIS1.MOTOR.TYPE 1", "AXIS1.UNIT.VLINEAR 2", "AXIS1.UNIT.PLINEAR 3", "AXIS1.UNIT.ACCLINEAR 2"}, {}},
 };
 
 // A write that changed the listing's line `before` into `after`, where
@@ -121,9 +127,10 @@ protected:
     }
 
     // Writes every keyword line of the listing as it reads; each answers
-    // nothing and changes no other line but as SameValueChangeExpected
-    // allows. Gives the side effects found, one per write.
-    std::string Sweep(const std::vector<std::string>& listing)
+    // nothing (or as `refused` has it) and changes no other line but as
+    // SameValueChangeExpected allows. Gives the side effects found, one per
+    // write.
+    std::string Sweep(const std::vector<std::string>& listing, const std::map<std::string, std::string>& refused)
     {
         std::string side_effects;
         std::vector<std::string> current = listing;
@@ -131,7 +138,8 @@ protected:
             if (line[0] == '#') {
                 continue;
             }
-            EXPECT_EQ(Ask(line), "") << line;
+            const auto answer = refused.find(line);
+            EXPECT_EQ(Ask(line), answer != refused.end() ? answer->second : "") << line;
             std::vector<std::string> now = Listing();
             if (now == current) {
                 continue;
@@ -157,13 +165,15 @@ TEST_F(SameValueWriteSweepTest, EveryListedLineWrittenBackChangesNothingAndEvery
     const std::vector<std::string> fresh = Listing();
     ASSERT_GT(fresh.size(), 1000U);
     const std::string clear = "DRV.NVCLEAR " + std::to_string(NvParameters::CManager::DEFAULT_CLEAR_WORD);
+    std::map<std::string, std::string> refused;
     for (const SSameValueState& state : SAME_VALUE_STATES) {
         SCOPED_TRACE(state.name);
+        refused.insert(state.refused.begin(), state.refused.end());
         for (const std::string& line : state.lines) {
             ASSERT_EQ(Ask(line), "") << line;
         }
         const std::vector<std::string> listing = Listing();
-        EXPECT_EQ(Sweep(listing), "") << "writes at the value held with side effects";
+        EXPECT_EQ(Sweep(listing, refused), "") << "writes at the value held with side effects";
         EXPECT_EQ(Changes(listing, Listing()), "") << "after every line written back";
 
         // The card, loaded by a fresh drive.
