@@ -7,10 +7,10 @@
 // (a line that typing refuses in the state answers as typed) and changes no
 // other line of the listing (a write whose effect reaches other lines is
 // named with the lines it changed); the listing after all of them is the
-// listing before. Then the state goes through the card (SD.SAVEPARAM, a
-// fresh drive's SD.LOADPARAM, and a load in the state itself) and through
-// DRV.NVSAVE, DRV.RSTVAR and DRV.NVLOAD, and each gives the state's listing
-// back with an empty reply.
+// listing before. Then the state goes through DRV.NVSAVE, DRV.RSTVAR and
+// DRV.NVLOAD and through the card (SD.SAVEPARAM, a fresh drive's
+// SD.LOADPARAM, and a load in the state itself), and each load gives the
+// state's listing back with an empty reply.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,8 +106,10 @@ protected:
     {
         const std::set<std::string> kept(after.begin(), after.end());
         const std::set<std::string> had(before.begin(), before.end());
-        std::ranges::copy_if(before, std::back_inserter(lost), [&kept](const auto& line) { return !kept.contains(line); });
-        std::ranges::copy_if(after, std::back_inserter(gained), [&had](const auto& line) { return !had.contains(line); });
+        std::ranges::copy_if(before, std::back_inserter(lost),
+                             [&kept](const std::string& line) { return !kept.contains(line); });
+        std::ranges::copy_if(after, std::back_inserter(gained),
+                             [&had](const std::string& line) { return !had.contains(line); });
     }
 
     // Those lines as "-" and "+" lines.
@@ -176,6 +178,13 @@ TEST_F(SameValueWriteSweepTest, EveryListedLineWrittenBackChangesNothingAndEvery
         EXPECT_EQ(Sweep(listing, refused), "") << "writes at the value held with side effects";
         EXPECT_EQ(Changes(listing, Listing()), "") << "after every line written back";
 
+        // The flash, saved, reset and loaded.
+        ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+        ASSERT_EQ(Ask("DRV.RSTVAR"), "");
+        EXPECT_EQ(Changes(fresh, Listing()), "") << "after DRV.RSTVAR";
+        EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+        EXPECT_EQ(Changes(listing, Listing()), "") << "after DRV.NVLOAD";
+
         // The card, loaded by a fresh drive.
         ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
         ASSERT_EQ(Ask(clear), "");
@@ -183,13 +192,6 @@ TEST_F(SameValueWriteSweepTest, EveryListedLineWrittenBackChangesNothingAndEvery
         ASSERT_EQ(Changes(fresh, Listing()), "") << "a fresh start";
         EXPECT_EQ(Ask("SD.LOADPARAM"), "");
         EXPECT_EQ(Changes(listing, Listing()), "") << "after a fresh drive's SD.LOADPARAM";
-
-        // The flash, saved, reset and loaded.
-        ASSERT_EQ(Ask("DRV.NVSAVE"), "");
-        ASSERT_EQ(Ask("DRV.RSTVAR"), "");
-        EXPECT_EQ(Changes(fresh, Listing()), "") << "after DRV.RSTVAR";
-        EXPECT_EQ(Ask("DRV.NVLOAD"), "");
-        EXPECT_EQ(Changes(listing, Listing()), "") << "after DRV.NVLOAD";
 
         // The card once more, loaded by the drive that holds its state.
         EXPECT_EQ(Ask("SD.LOADPARAM"), "");
