@@ -129,12 +129,29 @@ EStatus CAction::SetSourceType(SourceType kind)
     if (!m_source.TaskTakesKind(m_task.GetTaskType(), kind)) {
         return CmdStatus::OutOfDataRange;
     }
+    // Made anew, the source would drop its text, the condition its type and
+    // value: a listing written back would lose them.
+    if (kind == m_source.GetSourceType()) {
+        SwitchOff();
+        return STATUS_SUCCESS;
+    }
     const EStatus status = m_source.CreateSource(kind);
     if (status != STATUS_SUCCESS) {
         return status;
     }
     m_source.OnTaskTypeChanged(m_task.GetTaskType());
     return STATUS_SUCCESS;
+}
+
+EStatus CAction::SetTaskType(TaskType kind)
+{
+    // Made anew, the task would drop its id, parameter and text, the source
+    // its text and the condition its type and value.
+    if (kind == m_task.GetTaskType()) {
+        SwitchOff();
+        return STATUS_SUCCESS;
+    }
+    return m_task.ReplaceTask(kind);
 }
 
 EStatus CAction::SetEventState(std::uint8_t state)

@@ -48,8 +48,12 @@ public:
     // task block stopped. Runs in the table's cyclic operation.
     void CarryOutStop();
 
-    // The setter of "#.SOURCE". Runs on service_thread.
+    // The setters of "#.SOURCE" and "#.TASK". A kind the row holds keeps
+    // the row's source, condition and task settings (the write switches the
+    // row off, as every write of its configuration does); another kind
+    // makes the new object. Run on service_thread.
     EStatus SetSourceType(SourceType kind);
+    EStatus SetTaskType(TaskType kind);
     // "SEQ1.EVENT#.STATE": 0, 1 to 64 and 255 are stored, others answer 3.
     EStatus SetEventState(std::uint8_t state);
     std::uint8_t GetEventState() const { return m_event_state; }

@@ -111,7 +111,7 @@ void CTable::RegisterRowCommands(CCommandList& list)
         auto* task_kind = RowKeyword<TaskType>(
             resources, resources.m_task_id, prefix + "#.TASK", n, output_row ? TASK_DOUT_FROM_SOURCE : TASK_NONE,
             true, TableCommandsGetter<CTaskManager, TaskType>(task, &CTaskManager::GetTaskType),
-            TableCommandsSetter<CTaskManager, TaskType>(task, &CTaskManager::ReplaceTask),
+            TableCommandsSetter<CAction, TaskType>(*row, &CAction::SetTaskType),
             CurrentLimits<CTaskManager, TaskType>(task, &CTaskManager::GetTaskTypeLimits));
         task_kind->SetEnumDescriptions(&TaskDescription());
         task_kind->SetNvOrder(NV_ORDER_KIND);
