@@ -77,4 +77,36 @@ std::optional<std::int64_t> Find(std::int64_t start, int start_side, std::int64_
     return std::nullopt;
 }
 
+// The nearest place to `start` within `low` to `high` whose reading is alike
+// the written value, or none when none is (nor is the start's); the start
+// itself when it reads alike. `reading(place, shown)` fills a place's reading
+// and answers false for a place without one; `alike(shown, written)` whether
+// a reading shows as the written value. Readings are ordered by `<`.
+template <typename Shown, typename Reading, typename Alike>
+std::optional<std::int64_t> FindReading(std::int64_t start, std::int64_t low, std::int64_t high, const Shown& written,
+                                        Reading reading, Alike alike)
+{
+    Shown start_reading{};
+    if (start < low || start > high || !reading(start, start_reading)) {
+        return std::nullopt;
+    }
+    if (alike(start_reading, written)) {
+        return start;
+    }
+    // -1 below the written value, 0 at it, +1 above it, 2 unreadable.
+    const auto side = [&reading, &alike, &written](std::int64_t place) {
+        Shown shown{};
+        if (!reading(place, shown)) {
+            return 2;
+        }
+        return alike(shown, written) ? 0 : (shown < written ? -1 : 1);
+    };
+    const int start_side = start_reading < written ? -1 : 1;
+    return Find(start, start_side, low, high, side, [&reading, start_side, &start_reading](std::int64_t far) {
+        Shown far_reading{};
+        return !reading(far, far_reading) ||
+               (start_side < 0 ? far_reading < start_reading : start_reading < far_reading);
+    });
+}
+
 }  // namespace NearestReading
