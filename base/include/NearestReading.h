@@ -5,6 +5,7 @@
 // values are given as places, signed 64-bit numbers in their order.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,17 @@ inline bool ShownAlike(double first, double second)
     std::snprintf(first_text, sizeof(first_text), "%f", first);
     std::snprintf(second_text, sizeof(second_text), "%f", second);
     return std::strcmp(first_text, second_text) == 0;
+}
+
+// A user value in whole steps (`steps_per_unit` of them a unit: 1000 for
+// thousandths), the fraction past a step cut toward zero; a value shown (to
+// its six decimals) as a whole number of steps is that number, though its
+// double lies a hair below it (1.005 is 1004.99999... thousandths).
+inline double WholeSteps(double value, double steps_per_unit)
+{
+    const double scaled = value * steps_per_unit;
+    const double whole = std::round(scaled);
+    return ShownAlike(whole / steps_per_unit, value) ? whole : std::trunc(scaled);
 }
 
 // From `start` (whose reading lies on the side `start_side` of the written

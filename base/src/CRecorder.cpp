@@ -770,16 +770,11 @@ EStatus CRecorder::ConvertTriggerValue(bool from_setter)
     // The integer conversion takes a 64-bit whole number: the fraction is
     // cut, and a value past the 64-bit range is held at its nearest end; the
     // channel keyword's conversion then takes or refuses it as any other.
-    // A value shown (to its six decimals) as a whole number of the channel's
-    // steps is that number, though its double lies a hair below it (1.005
-    // is 1004.99999... thousandths). Both conversions round, so the level is
-    // the internal value nearest to the converted one that the channel reads
-    // as the number, when one does.
-    const double step = IsFloatChannel(*keyword) ? 1000.0 : 1.0;
-    const double scaled = m_trigger_value * step;
-    const double whole = std::round(scaled);
-    const std::int64_t user =
-        ConvertRounding::TruncToInt64(NearestReading::ShownAlike(whole / step, m_trigger_value) ? whole : scaled);
+    // A value shown as a whole number of the channel's steps is that number.
+    // Both conversions round, so the level is the internal value nearest to
+    // the converted one that the channel reads as the number, when one does.
+    const std::int64_t user = ConvertRounding::TruncToInt64(
+        NearestReading::WholeSteps(m_trigger_value, IsFloatChannel(*keyword) ? 1000.0 : 1.0));
     std::int64_t internal = 0;
     const EStatus status = keyword->ToInternal(user, &internal);
     if (status == STATUS_SUCCESS) {
