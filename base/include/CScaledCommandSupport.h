@@ -308,45 +308,32 @@ private:
                 return m_converter->ToUserInPlace(word) == STATUS_SUCCESS &&
                        CCommandValue(word).TryTo(shown) == STATUS_SUCCESS;
             };
-            const auto reads_as = [user](TU shown) {
+            const auto reads_as = [](TU shown, TU written) {
                 if constexpr (integral) {
-                    return shown == user;
+                    return shown == written;
                 } else {
-                    return NearestReading::ShownAlike(static_cast<double>(shown), static_cast<double>(user));
+                    return NearestReading::ShownAlike(static_cast<double>(shown), static_cast<double>(written));
                 }
-            };
-            // -1 below the written value, 0 at it, +1 above it, 2 unreadable.
-            const auto side = [&reading, &reads_as, user](std::int64_t candidate) {
-                TU shown{};
-                if (!reading(candidate, shown)) {
-                    return 2;
-                }
-                return reads_as(shown) ? 0 : (shown < user ? -1 : 1);
             };
             const std::int64_t start_place = PlaceOf(start);
-            TU start_reading{};
-            if (!reading(start_place, start_reading) || reads_as(start_reading)) {
-                return;
-            }
-            const int start_side = start_reading < user ? -1 : 1;
-            const std::optional<std::int64_t> found = NearestReading::Find(
-                start_place, start_side, PlaceOf(lowest), PlaceOf(highest), side,
-                [&reading, start_side, start_reading](std::int64_t far) {
-                    TU far_reading{};
-                    return !reading(far, far_reading) ||
-                           (start_side < 0 ? far_reading < start_reading : start_reading < far_reading);
-                });
+            const std::optional<std::int64_t> found = NearestReading::FindReading(
+                start_place, PlaceOf(lowest), PlaceOf(highest), user, reading, reads_as);
             if (!found) {
-                if (take_reading) {
+                TU start_reading{};
+                if (take_reading && start >= lowest && start <= highest && reading(start_place, start_reading)) {
                     TakeBackReading(start_reading, internal_word);
                 }
+                return;
+            }
+            if (*found == start_place) {
                 return;
             }
             TI taken = AtPlace(*found);
             if constexpr (floating) {
                 const TI whole = start < taken ? std::ceil(taken) : std::floor(taken);
+                TU whole_reading{};
                 if (std::trunc(start) == start && !(whole < lowest) && !(highest < whole) &&
-                    side(PlaceOf(whole)) == 0) {
+                    reading(PlaceOf(whole), whole_reading) && reads_as(whole_reading, user)) {
                     taken = whole;
                 }
             }

@@ -5,6 +5,7 @@
 // values are given as places, signed 64-bit numbers in their order.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,17 @@ inline bool ShownAlike(double first, double second)
     std::snprintf(first_text, sizeof(first_text), "%f", first);
     std::snprintf(second_text, sizeof(second_text), "%f", second);
     return std::strcmp(first_text, second_text) == 0;
+}
+
+// A user value in whole steps (`steps_per_unit` of them a unit: 1000 for
+// thousandths), the fraction past a step cut toward zero; a value shown (to
+// its six decimals) as a whole number of steps is that number, though its
+// double lies a hair below it (1.005 is 1004.99999... thousandths).
+inline double WholeSteps(double value, double steps_per_unit)
+{
+    const double scaled = value * steps_per_unit;
+    const double whole = std::round(scaled);
+    return ShownAlike(whole / steps_per_unit, value) ? whole : std::trunc(scaled);
 }
 
 // From `start` (whose reading lies on the side `start_side` of the written
@@ -75,6 +87,38 @@ std::optional<std::int64_t> Find(std::int64_t start, int start_side, std::int64_
         }
     }
     return std::nullopt;
+}
+
+// The nearest place to `start` within `low` to `high` whose reading is alike
+// the written value, or none when none is (nor is the start's); the start
+// itself when it reads alike. `reading(place, shown)` fills a place's reading
+// and answers false for a place without one; `alike(shown, written)` whether
+// a reading shows as the written value. Readings are ordered by `<`.
+template <typename Shown, typename Reading, typename Alike>
+std::optional<std::int64_t> FindReading(std::int64_t start, std::int64_t low, std::int64_t high, const Shown& written,
+                                        Reading reading, Alike alike)
+{
+    Shown start_reading{};
+    if (start < low || start > high || !reading(start, start_reading)) {
+        return std::nullopt;
+    }
+    if (alike(start_reading, written)) {
+        return start;
+    }
+    // -1 below the written value, 0 at it, +1 above it, 2 unreadable.
+    const auto side = [&reading, &alike, &written](std::int64_t place) {
+        Shown shown{};
+        if (!reading(place, shown)) {
+            return 2;
+        }
+        return alike(shown, written) ? 0 : (shown < written ? -1 : 1);
+    };
+    const int start_side = start_reading < written ? -1 : 1;
+    return Find(start, start_side, low, high, side, [&reading, start_side, &start_reading](std::int64_t far) {
+        Shown far_reading{};
+        return !reading(far, far_reading) ||
+               (start_side < 0 ? far_reading < start_reading : start_reading < far_reading);
+    });
 }
 
 }  // namespace NearestReading

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <strings.h>
 
@@ -29,6 +30,7 @@
 #include "ConvertRounding.h"
 #include "HexText.h"
 #include "Log.h"
+#include "NearestReading.h"
 
 namespace {
 
@@ -768,11 +770,21 @@ EStatus CRecorder::ConvertTriggerValue(bool from_setter)
     // The integer conversion takes a 64-bit whole number: the fraction is
     // cut, and a value past the 64-bit range is held at its nearest end; the
     // channel keyword's conversion then takes or refuses it as any other.
-    const double scaled = IsFloatChannel(*keyword) ? m_trigger_value * 1000.0 : m_trigger_value;
-    const std::int64_t user = ConvertRounding::TruncToInt64(scaled);
+    // A value shown as a whole number of the channel's steps is that number.
+    // Both conversions round, so the level is the internal value nearest to
+    // the converted one that the channel reads as the number, when one does.
+    const std::int64_t user = ConvertRounding::TruncToInt64(
+        NearestReading::WholeSteps(m_trigger_value, IsFloatChannel(*keyword) ? 1000.0 : 1.0));
     std::int64_t internal = 0;
     const EStatus status = keyword->ToInternal(user, &internal);
     if (status == STATUS_SUCCESS) {
+        const std::optional<std::int64_t> level = NearestReading::FindReading(
+            internal, INT64_MIN, INT64_MAX, user,
+            [keyword](std::int64_t candidate, std::int64_t& shown) {
+                return keyword->ToUser(candidate, &shown) == STATUS_SUCCESS;
+            },
+            [](std::int64_t shown, std::int64_t written) { return shown == written; });
+        internal = level.value_or(internal);
         m_trigger_level = internal;
         m_level_is_double = 0;
     } else if (!from_setter) {

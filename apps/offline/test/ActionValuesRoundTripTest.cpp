@@ -133,6 +133,11 @@ TEST_F(ActionValuesRoundTripTest, EveryValueReadIsTakenBackAndComesBackThroughBo
              {{"ACTION20.SOURCE 4", "ACTION20.TASK 19"}, "ACTION20.TASKPARAM", "-9004976275868288",
               "-9004976275868288.000000 [PIN/POUT]"},
          }},
+        // A linear motor, velocities in um/s.
+        {{"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1", "AXIS1.UNIT.VLINEAR 2"},
+         {
+             {{"ACTION21.SOURCE 4", "ACTION21.TASK 8"}, "ACTION21.TASKPARAM", "-913668.460", "-913668.544000 [um/s]"},
+         }},
     };
     for (const SActionValueGroup& group : groups) {
         SCOPED_TRACE(group.units.empty() ? std::string("default units") : group.units.front());
@@ -173,9 +178,20 @@ TEST_F(ActionValuesRoundTripTest, TheRangeFollowsTheSourceAndConverterReadNowAnd
     ASSERT_NO_FATAL_FAILURE(Take({"FB1.SCALED.PIN 1000", "FB1.SCALED.POUT 360", "ACTION2.CONDITIONVALUE 100"}));
     // A recordable source whose keyword is not named yet.
     ASSERT_NO_FATAL_FAILURE(Take({"ACTION5.SOURCE 26"}));
+    // Values taken at the default ratio that the ratio set afterwards cannot
+    // show: each is held at the bound on its side, which is taken back.
+    ASSERT_NO_FATAL_FAILURE(Take(ActionValuesBoundRow("ACTION3", "FB2.SCALED.P")));
+    ASSERT_NO_FATAL_FAILURE(Take(ActionValuesBoundRow("ACTION4", "FB2.SCALED.P")));
+    ASSERT_NO_FATAL_FAILURE(Take({"ACTION3.CONDITIONVALUE 1000", "ACTION4.CONDITIONVALUE -1000",
+                                  "FB2.SCALED.PIN 4294967295", "FB2.SCALED.POUT 1"}));
+    const std::string bound = "9223369251568486.000000";
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE"), bound + " [deg]");
+    EXPECT_EQ(Ask("ACTION3.CONDITIONVALUE " + bound), "");
     const std::vector<std::string> keywords = {"ACTION23.CONDITIONVALUE", "ACTION27.CONDITIONVALUE",
                                                "ACTION2.CONDITIONVALUE", "DRV.HELP ACTION2.CONDITIONVALUE",
-                                               "ACTION5.CONDITIONVALUE", "ACTION5.SOURCE"};
+                                               "ACTION5.CONDITIONVALUE", "ACTION5.SOURCE",
+                                               "ACTION3.CONDITIONVALUE", "ACTION4.CONDITIONVALUE",
+                                               "DRV.HELP ACTION4.CONDITIONVALUE"};
     const std::vector<std::string> readings = Readings(keywords);
     EXPECT_EQ(readings[0], "-10.500000 [Arms]");
     EXPECT_EQ(readings[1], "10.500000 [Arms]");
@@ -183,6 +199,10 @@ TEST_F(ActionValuesRoundTripTest, TheRangeFollowsTheSourceAndConverterReadNowAnd
     EXPECT_TRUE(readings[3].ends_with("\r\nActual value = 100.000000 [deg]")) << readings[3];
     EXPECT_EQ(readings[4],
               "Error: [0338] Recordable Parameter on Action Source is not set, Condition Value range is undefined.");
+    EXPECT_EQ(readings[6], bound + " [deg]");
+    EXPECT_EQ(readings[7], "-" + bound + " [deg]");
+    EXPECT_NE(readings[8].find("\r\nMinval = -" + bound + "\r\nMaxval = " + bound + "\r\n"), std::string::npos)
+        << readings[8];
     ASSERT_NO_FATAL_FAILURE(SaveAndLoad(keywords, readings));
 }
 

@@ -190,6 +190,40 @@ TEST_F(ParameterFileLoadProgramTest, AlignedColumnsReachTheirElementsInTheUnitsT
     }
 }
 
+// An action row's value written by hand into the card's file loads as the
+// value written, as typing the line stores it: the nearest stored value that
+// reads as it.
+TEST_F(ParameterFileLoadProgramTest, HandWrittenActionValuesLoadAsWritten)
+{
+    const struct
+    {
+        std::vector<std::string> row;
+        std::string line;
+        std::string reading;
+    } rows[] = {
+        {{"ACTION2.TASK 12", "ACTION2.SOURCE 4", "ACTION2.CONDITION 7"}, "ACTION2.CONDITIONVALUE -8356.995",
+         "-8356.995000 [rpm]"},
+        {{"ACTION3.TASK 12", "ACTION3.SOURCE 15", "ACTION3.CONDITION 7"}, "ACTION3.CONDITIONVALUE 7780.944",
+         "7780.944000 [rpm]"},
+        {{"ACTION4.TASK 12", "ACTION4.SOURCE 16", "ACTION4.CONDITION 7"}, "ACTION4.CONDITIONVALUE -8356.994",
+         "-8356.994000 [rpm]"},
+        {{"ACTION5.SOURCE 4", "ACTION5.TASK 8"}, "ACTION5.TASKPARAM -2345.678", "-2345.678000 [rpm]"},
+    };
+    std::string lines;
+    for (const auto& [row, line, reading] : rows) {
+        for (const std::string& setting : row) {
+            lines += setting + "\r\n";
+        }
+        lines += line + "\r\n";
+    }
+    WriteCard(CardFile(m_model, lines));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    for (const auto& [row, line, reading] : rows) {
+        EXPECT_EQ(Ask(line.substr(0, line.find(' '))), reading) << line;
+    }
+}
+
 // A keyword line above the header tags or between them is a line of the
 // file like any other; a version line there is checked before any line is
 // applied, as one after the tags is.

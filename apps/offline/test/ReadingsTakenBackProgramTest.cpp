@@ -1,6 +1,7 @@
 // Values a user writes read back as written and stay so, through the real
 // program: keywords whose user and internal values are doubles, and the PWM
-// duty cycle, whose register holds fewer steps than its readings; each value
+// duty cycle, whose register holds fewer steps than its readings, and the
+// motion task fields in several unit modes; each value
 // written, read, written back and read again, and the saved ones through
 // three cards loaded in fresh drives; and a feedback's scaled offset and
 // view, which a ratio change leaves within the bounds the offset shows.
@@ -190,3 +191,57 @@ TEST_F(ReadingsTakenBackProgramTest, ScaledFeedbackOffsetStaysWithinItsLimitsAcr
 }
 
 }  // namespace
+
+// Motion task fields, elements of array keywords, in several unit modes: a
+// value reads as the nearest one an internal value reads as (an acceleration
+// of 1000 rpm/s is 1000.017, the internal step being that coarse), and each
+// reading is taken back as itself (4459.086 deg/s read .087 written back
+// before). Each mode's fields come back unchanged from three cards loaded in
+// fresh drives; a task's velocity is written first, a task without one being
+// left out of the card.
+TEST_F(ReadingsTakenBackProgramTest, MotionTaskFieldsTakeBackWhatTheyRead)
+{
+    const struct
+    {
+        std::vector<std::string> select;
+        std::vector<SReadingsTakenBackCase> fields;
+    } modes[] = {
+        {{"AXIS1.UNIT.VROTARY 0"},
+         {
+             {{}, "AXIS1.MT.V 1", "1000", "1000.000 [rpm]"},
+             {{}, "AXIS1.MT.ACC 1", "1000", "1000.017 [rpm/s]"},
+             {{}, "AXIS1.MT.P 1", "-12345.678", "-12345.678 [Counts16Bit]"},
+             {{}, "AXIS1.MT.TNEXT 1", "250", "250 [ms]"},
+         }},
+        {{"AXIS1.UNIT.VROTARY 2", "AXIS1.UNIT.ACCROTARY 2"},
+         {
+             {{}, "AXIS1.MT.V 2", "4459.085", "4459.086 [deg/s]"},
+             {{}, "AXIS1.MT.V 3", "7952.056", "7952.057 [deg/s]"},
+         }},
+        {{"AXIS1.UNIT.PROTARY 3", "AXIS1.UNIT.VROTARY 3", "AXIS1.UNIT.ACCROTARY 3", "AXIS1.UNIT.PIN 3",
+          "AXIS1.UNIT.POUT 7"},
+         {
+             {{}, "AXIS1.MT.V 4", "100", "100.000 [(PIN/POUT)/s]"},
+             {{}, "AXIS1.MT.ACC 4", "4686.234", "4686.235 [(PIN/POUT)/s^2]"},
+             {{}, "AXIS1.MT.DEC 4", "8174.426", "8174.427 [(PIN/POUT)/s^2]"},
+             {{}, "AXIS1.MT.P 4", "1234.567", "1234.567 [PIN/POUT]"},
+         }},
+    };
+    for (const auto& [select, fields] : modes) {
+        SCOPED_TRACE(select.back());
+        ASSERT_NO_FATAL_FAILURE(Select(select));
+        for (const SReadingsTakenBackCase& field : fields) {
+            ASSERT_NO_FATAL_FAILURE(WriteAndWriteBack(field.keyword, field.value, field.reading));
+        }
+        for (int card = 1; card <= 3; ++card) {
+            SCOPED_TRACE("card " + std::to_string(card));
+            ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+            ASSERT_NO_FATAL_FAILURE(Restart());
+            ASSERT_EQ(Ask("SD.LOADPARAM"), "");
+            for (const SReadingsTakenBackCase& field : fields) {
+                EXPECT_EQ(Ask(field.keyword), field.reading);
+            }
+        }
+        ASSERT_EQ(Ask("DRV.RSTVAR"), "");
+    }
+}

@@ -2,8 +2,10 @@
 // conversion takes a 32-bit whole number, an integer channel's a 64-bit one
 // (in thousandths on a Float channel), so the fraction is cut and a value
 // past that range is held at its nearest end, never wrapped or turned into
-// 0; the channel keyword then takes or refuses it as any other value. The
-// trigger level the recorder keeps shows it.
+// 0; the channel keyword then takes or refuses it as any other value, and an
+// integer channel's level is the internal value nearest to the conversion
+// that the channel reads as the value written. The trigger level the
+// recorder keeps shows it.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -101,6 +103,32 @@ TEST_F(RecorderTriggerValueRangeTest, AnIntegerChannelHoldsValuesPastSixtyFourBi
                              {"-9300000000000000000", "", "-9223372036854775808"},
                              {"-100000000000000000000", "", "-9223372036854775808"},
                          });
+}
+
+// The level on an integer channel is the internal value nearest to the
+// conversion that the channel reads as the value written, to the thousandth
+// on a Float channel; the fraction past that is still cut.
+TEST_F(RecorderTriggerValueRangeTest, AnIntegerChannelsLevelReadsAsTheValueWritten)
+{
+    ASSERT_EQ(Line("DRV.LOGIN admin 0-0000-00000"), "");
+    const struct
+    {
+        const char* channel;
+        const char* value;
+        const char* level;
+    } values[] = {
+        {"AXIS1.PL.CMD", "1.005", "1005"},   {"AXIS1.PL.CMD", "-1.005", "-1005"},
+        {"AXIS1.PL.CMD", "1.0005", "1000"},  {"AXIS1.IL.FB", "1.005", "1443"},
+        {"AXIS1.IL.FB", "1", "1436"},        {"AXIS1.IL.COMMANGLE", "119.998", "21845"},
+        {"AXIS1.IL.VCMD", "2.5", "17"},      {"DIN1.STATE", "4.9999999", "5"},
+        {"DIN1.STATE", "4.99", "4"},
+    };
+    for (const auto& [channel, value, level] : values) {
+        SCOPED_TRACE(std::string(channel) + " " + value);
+        ASSERT_EQ(Line(std::string("REC.TRIGPARAM ") + channel), "");
+        EXPECT_EQ(Line(std::string("REC.TRIGVAL ") + value), "");
+        EXPECT_EQ(Line("DRV.MEM CRecorder.trigger_level"), level);
+    }
 }
 
 }  // namespace

@@ -146,13 +146,41 @@ EStatus CheckReadsBack(CConvertCommandData& converter, std::uint8_t user, std::u
     return STATUS_SUCCESS;
 }
 
+template <typename T>
+bool PastTypeEnd(double value)
+{
+    // The ends as doubles: a 64-bit maximum rounds up to one past it.
+    constexpr auto lowest = static_cast<double>(std::numeric_limits<T>::min());
+    constexpr auto highest = static_cast<double>(std::numeric_limits<T>::max());
+    return (lowest < 0.0 && value <= lowest) || value >= highest;
+}
+
+// Whether a value of an integer data-type code lies at an end of its type's
+// range, where a converter that saturates holds every result past it.
+bool AtIntegerTypeEnd(double value, std::uint8_t code)
+{
+    switch (code) {
+    case DataType::S8: return PastTypeEnd<std::int8_t>(value);
+    case DataType::U8: return PastTypeEnd<std::uint8_t>(value);
+    case DataType::S16: return PastTypeEnd<std::int16_t>(value);
+    case DataType::U16: return PastTypeEnd<std::uint16_t>(value);
+    case DataType::S32: return PastTypeEnd<std::int32_t>(value);
+    case DataType::U32: return PastTypeEnd<std::uint32_t>(value);
+    case DataType::S64: return PastTypeEnd<std::int64_t>(value);
+    case DataType::U64: return PastTypeEnd<std::uint64_t>(value);
+    default: return false;
+    }
+}
+
 // Whether the converter shows an internal value as a user value of the same
 // sign that it takes back as that internal value (give or take its rounding).
+// A reading held at an end of the user type (other than the internal value
+// itself) is a result the converter saturated: a value past what it shows.
 bool ShowsAndTakesBack(CConvertCommandData& converter, std::uint8_t user, std::uint8_t internal, double value)
 {
     double shown = value;
     if (ConvertThrough(converter, false, internal, user, shown) != STATUS_SUCCESS || (shown < 0.0) != (value < 0.0) ||
-        (shown > 0.0) != (value > 0.0)) {
+        (shown > 0.0) != (value > 0.0) || (AtIntegerTypeEnd(shown, user) && shown != value)) {
         return false;
     }
     double back = shown;
@@ -181,6 +209,10 @@ std::shared_ptr<CCommandLimits> ConvertedRange(const CCommand& command, CConvert
         double refused = end;
         while (std::fabs(refused - taken) > 1.0) {
             const double middle = std::trunc((taken + refused) / 2.0);
+            if (middle == taken || middle == refused) {
+                // Neighbouring doubles: no whole number between them.
+                break;
+            }
             (ShowsAndTakesBack(converter, user, internal, middle) ? taken : refused) = middle;
         }
         end = taken;
@@ -379,6 +411,20 @@ void CConditionRecordableParameter::BindRecordableParameter(const SourceBinding*
         bounds->ClampToBounds(word);
         (void)SetValue(std::bit_cast<double>(word));
     }
+}
+
+double CConditionRecordableParameter::GetValue() const
+{
+    double value = CCondition::GetValue();
+    if (GetBinding() == nullptr || GetBinding()->command == nullptr) {
+        return value;
+    }
+    if (const auto bounds = std::dynamic_pointer_cast<ICommandLimitsMinMax<double>>(GetValueLimits())) {
+        std::uint64_t word = std::bit_cast<std::uint64_t>(value);
+        bounds->ClampToBounds(word);
+        value = std::bit_cast<double>(word);
+    }
+    return value;
 }
 
 EStatus CConditionRecordableParameter::ValueToInternal(double& value) const

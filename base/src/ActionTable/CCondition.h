@@ -194,12 +194,15 @@ public:
 // The value of the keyword the row's source names: its limits are those of
 // the keyword bound now, through its converter as it is now (its own limits
 // of doubles, else the range its data type holds that the converter shows
-// and takes back); binding another keyword holds the value within its range.
+// and takes back); binding another keyword holds the value within its range,
+// and so does a change of the bound keyword's converter (a new ratio that
+// cannot show the value): the value is the one nearest to it in that range.
 class CConditionRecordableParameter : public CCondition
 {
 public:
     CConditionRecordableParameter(CResources& resources, bool edge);
     bool IsValueUsed() const override { return true; }
+    double GetValue() const override;
     std::shared_ptr<CCommandLimits> GetValueLimits() const override;
     void BindRecordableParameter(const SourceBinding* binding) override;
     EStatus ValueToInternal(double& value) const override;

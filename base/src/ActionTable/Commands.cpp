@@ -160,30 +160,8 @@ void CommandsTakeBackShownReading(const SValueKeyword<Object>& keyword, double w
         shown = static_cast<double>(candidate);
         return (object.*keyword.to_user)(shown) == STATUS_SUCCESS && std::isfinite(shown);
     };
-    // -1 below the written value, 0 at it, +1 above it, 2 unreadable.
-    const auto side = [&reading, written](std::int64_t candidate) {
-        double shown = 0.0;
-        if (!reading(candidate, shown)) {
-            return 2;
-        }
-        if (NearestReading::ShownAlike(shown, written)) {
-            return 0;
-        }
-        return shown < written ? -1 : 1;
-    };
-    const auto start = static_cast<std::int64_t>(value);
-    double start_reading = 0.0;
-    if (start < low || start > high || !reading(start, start_reading) ||
-        NearestReading::ShownAlike(start_reading, written)) {
-        return;
-    }
-    const int start_side = start_reading < written ? -1 : 1;
     const std::optional<std::int64_t> found =
-        NearestReading::Find(start, start_side, low, high, side, [&reading, start_side, start_reading](std::int64_t far) {
-            double far_reading = 0.0;
-            return !reading(far, far_reading) ||
-                   (start_side < 0 ? far_reading < start_reading : start_reading < far_reading);
-        });
+        NearestReading::FindReading(static_cast<std::int64_t>(value), low, high, written, reading, NearestReading::ShownAlike);
     if (found) {
         value = static_cast<double>(*found);
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CmdHndlDataTypes.h"
+#include "NearestReading.h"
 #include "ParameterFileTypes.h"
 #include "Utilities.h"
 
@@ -126,7 +127,8 @@ EStatus ConvertTextByTypes(const char* text, std::uint8_t fieldbus_type, std::ui
             double d = 0.0;
             const EStatus status = StringToDouble(value_text, d);
             if (status == STATUS_SUCCESS) {
-                result = Truncate(d * 1000.0, true);
+                // Thousandths as written: 1.005 is 1005 of them.
+                result = Truncate(NearestReading::WholeSteps(d, 1000.0), true);
             }
             return status;
         }
