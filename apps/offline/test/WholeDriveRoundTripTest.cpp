@@ -49,6 +49,36 @@ const char* const ROUND_TRIP_MOTOR_KEYWORDS = "^AXIS1\\.MOTOR\\..*$";
 // The version of the motor memory of FB1's encoder by the run's seed (an
 // empty text: the program's own).
 const char* const ROUND_TRIP_MEMORY_VERSIONS[] = {"", "0.1", "0.2", "0.4"};
+// The unit state a run ends in, by its seed: the random writes leave the
+// units at random (mostly middling ones), so each of these is set after
+// them (a linear one on a motor made linear first), and every value whose
+// listed reading it changes is written again in its units. The first keeps
+// the random writes' units. Nine states: with the motor memory's version (by
+// the seed's remainder of 4) any 36 consecutive seeds meet every pair.
+struct SRoundTripUnitState
+{
+    bool linear;
+    const char* lines;
+};
+const char* const ROUND_TRIP_LINEAR_MOTOR[] = {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1"};
+const SRoundTripUnitState ROUND_TRIP_UNIT_STATES[] = {
+    {false, ""},
+    // Coarse rotary user units: a user unit of 100000 and of 2^32 - 1 turns.
+    {false, "AXIS1.UNIT.PROTARY 3\nAXIS1.UNIT.VROTARY 3\nAXIS1.UNIT.ACCROTARY 3\nAXIS1.UNIT.PIN 1\nAXIS1.UNIT.POUT 100000"},
+    {false,
+     "AXIS1.UNIT.PROTARY 3\nAXIS1.UNIT.VROTARY 3\nAXIS1.UNIT.ACCROTARY 3\nAXIS1.UNIT.PIN 1\nAXIS1.UNIT.POUT 4294967295"},
+    // Fine rotary units: 2^32 - 1 user units a turn; counts and degrees.
+    {false,
+     "AXIS1.UNIT.PROTARY 3\nAXIS1.UNIT.VROTARY 3\nAXIS1.UNIT.ACCROTARY 3\nAXIS1.UNIT.PIN 4294967295\nAXIS1.UNIT.POUT 1"},
+    {false, "AXIS1.UNIT.PROTARY 0\nAXIS1.UNIT.VROTARY 2\nAXIS1.UNIT.ACCROTARY 2"},
+    // Coarse linear user units, also with velocities and accelerations in
+    // micrometres; fine linear user units; micrometres and counts.
+    {true, "AXIS1.UNIT.PLINEAR 3\nAXIS1.UNIT.VLINEAR 3\nAXIS1.UNIT.ACCLINEAR 3\nAXIS1.UNIT.PIN 1\nAXIS1.UNIT.POUT 100000"},
+    {true, "AXIS1.UNIT.PLINEAR 3\nAXIS1.UNIT.VLINEAR 2\nAXIS1.UNIT.ACCLINEAR 2\nAXIS1.UNIT.PIN 1\nAXIS1.UNIT.POUT 100000"},
+    {true,
+     "AXIS1.UNIT.PLINEAR 3\nAXIS1.UNIT.VLINEAR 3\nAXIS1.UNIT.ACCLINEAR 3\nAXIS1.UNIT.PIN 4294967295\nAXIS1.UNIT.POUT 1"},
+    {true, "AXIS1.UNIT.PLINEAR 2\nAXIS1.UNIT.VLINEAR 0\nAXIS1.UNIT.ACCLINEAR 2"},
+};
 // The share of writes the drive must take: a run that writes next to nothing
 // proves nothing.
 constexpr double ROUND_TRIP_MIN_ACCEPTED = 0.6;
@@ -430,12 +460,14 @@ protected:
     // The reading a refused write must leave as it was.
     std::string Read(const std::string& target) { return Ask(target); }
 
-    // One random write of the keyword (of a random listed element for an
-    // array); counts what the drive took and refused.
-    void WriteRandom(const SRoundTripKeyword& keyword)
+    // One random write of the keyword (of the element given, or of a random
+    // listed element for an array); counts what the drive took and refused.
+    void WriteRandom(const SRoundTripKeyword& keyword, const std::string& element = {})
     {
         std::string target = keyword.name;
-        if (!keyword.elements.empty()) {
+        if (!element.empty()) {
+            target += " " + element;
+        } else if (!keyword.elements.empty()) {
             target += " " + keyword.elements[std::uniform_int_distribution<std::size_t>(
                                 0, keyword.elements.size() - 1)(m_random)];
         }
@@ -513,6 +545,51 @@ protected:
         }
     }
 
+    // The run's unit state (see above), then every value whose listed
+    // reading it changed written again in its units (so that no value keeps
+    // a part its units cannot show).
+    void WriteInUnitState()
+    {
+        const SRoundTripUnitState& state = ROUND_TRIP_UNIT_STATES[RoundTripSeed() % std::size(ROUND_TRIP_UNIT_STATES)];
+        if (*state.lines == '\0') {
+            return;
+        }
+        if (state.linear) {
+            for (const char* line : ROUND_TRIP_LINEAR_MOTOR) {
+                EXPECT_EQ(Ask(line), "") << "the unit state's " << line;
+            }
+        }
+        const SRoundTripListing before = Listing();
+        std::stringstream lines(state.lines);
+        std::string line;
+        while (std::getline(lines, line)) {
+            EXPECT_EQ(Ask(line), "") << "the unit state's " << line;
+        }
+        const SRoundTripListing after = Listing();
+        std::vector<std::pair<const SRoundTripKeyword*, std::string>> changed;
+        const auto differs = [&before, &after](const std::string& key) {
+            const auto old = before.lines.find(key);
+            return old == before.lines.end() || old->second != after.lines.at(key);
+        };
+        for (const SRoundTripKeyword& keyword : after.keywords) {
+            if (keyword.name.starts_with("AXIS1.UNIT.")) {
+                continue;
+            }
+            if (keyword.elements.empty() && differs(keyword.name)) {
+                changed.emplace_back(&keyword, std::string());
+            }
+            for (const std::string& element : keyword.elements) {
+                if (differs(keyword.name + " " + element)) {
+                    changed.emplace_back(&keyword, element);
+                }
+            }
+        }
+        std::shuffle(changed.begin(), changed.end(), m_random);
+        for (const auto& [keyword, element] : changed) {
+            WriteRandom(*keyword, element);
+        }
+    }
+
     void ExpectListing(const SRoundTripListing& expected, const std::string& after, bool card = false)
     {
         const SRoundTripListing actual = Listing();
@@ -560,6 +637,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     // A write for nearly every keyword, not a few left over by the exclusions.
     EXPECT_GE(written, fresh.keywords.size() * 3 / 4) << refusals;
     WriteMotorStates();
+    WriteInUnitState();
     const SRoundTripListing tuned = Listing();
 
     // The flash: saved, changed further, loaded.
