@@ -77,4 +77,33 @@ std::optional<std::int64_t> Find(std::int64_t start, int start_side, std::int64_
     return std::nullopt;
 }
 
+// From `start` within `low` to `high`: the nearest place that reads as the
+// written value, when the start does not and one does. `reading(place,
+// shown)` gives a place's reading (false: it has none); `against(shown)`
+// answers -1, 0 or +1 for a reading below, as or above the written value.
+template <typename Shown, typename Reading, typename Against>
+std::optional<std::int64_t> Nearest(std::int64_t start, std::int64_t low, std::int64_t high, Reading reading,
+                                    Against against)
+{
+    Shown start_reading{};
+    if (start < low || start > high || !reading(start, start_reading)) {
+        return std::nullopt;
+    }
+    const int start_side = against(start_reading);
+    if (start_side == 0) {
+        return std::nullopt;
+    }
+    return Find(
+        start, start_side, low, high,
+        [&reading, &against](std::int64_t candidate) {
+            Shown shown{};
+            return reading(candidate, shown) ? against(shown) : 2;
+        },
+        [&reading, start_side, &start_reading](std::int64_t far) {
+            Shown far_reading{};
+            return !reading(far, far_reading) ||
+                   (start_side < 0 ? far_reading < start_reading : start_reading < far_reading);
+        });
+}
+
 }  // namespace NearestReading
