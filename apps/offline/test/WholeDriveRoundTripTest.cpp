@@ -66,6 +66,7 @@ const char* const ROUND_TRIP_ACTION_SOURCE = "^ACTION([0-9]+)\\.SOURCE$";
 // listed reading it changes is written again in its units. The first keeps
 // the random writes' units. Nine states: with the motor memory's version (by
 // the seed's remainder of 4) any 36 consecutive seeds meet every pair.
+// Values its units show as 0 while they are not are written again too.
 struct SRoundTripUnitState
 {
     bool linear;
@@ -91,6 +92,12 @@ const SRoundTripUnitState ROUND_TRIP_UNIT_STATES[] = {
      "AXIS1.UNIT.PLINEAR 3\nAXIS1.UNIT.VLINEAR 3\nAXIS1.UNIT.ACCLINEAR 3\nAXIS1.UNIT.PIN 4294967295\nAXIS1.UNIT.POUT 1"},
     {true, "AXIS1.UNIT.PLINEAR 2\nAXIS1.UNIT.VLINEAR 0\nAXIS1.UNIT.ACCLINEAR 2"},
 };
+// The finest and the coarsest user units of both kinds: a scaled value that
+// is not 0 reads otherwise in them.
+const char* const ROUND_TRIP_FINEST_UNITS =
+    "AXIS1.UNIT.PROTARY 3\nAXIS1.UNIT.VROTARY 3\nAXIS1.UNIT.ACCROTARY 3\nAXIS1.UNIT.PLINEAR 3\nAXIS1.UNIT.VLINEAR 3\n"
+    "AXIS1.UNIT.ACCLINEAR 3\nAXIS1.UNIT.PIN 4294967295\nAXIS1.UNIT.POUT 1";
+const char* const ROUND_TRIP_COARSEST_UNITS = "AXIS1.UNIT.PIN 1\nAXIS1.UNIT.POUT 4294967295";
 // The share of writes the drive must take: a run that writes next to nothing
 // proves nothing.
 constexpr double ROUND_TRIP_MIN_ACCEPTED = 0.6;
@@ -553,25 +560,45 @@ protected:
     void WriteInUnitState()
     {
         const SRoundTripUnitState& state = ROUND_TRIP_UNIT_STATES[RoundTripSeed() % std::size(ROUND_TRIP_UNIT_STATES)];
-        if (*state.lines == '\0') {
-            return;
-        }
         if (state.linear) {
             for (const char* line : ROUND_TRIP_LINEAR_MOTOR) {
                 EXPECT_EQ(Ask(line), "") << "the unit state's " << line;
             }
         }
+        const auto set = [this](const std::string& text) {
+            std::stringstream lines(text);
+            std::string line;
+            while (std::getline(lines, line)) {
+                EXPECT_EQ(Ask(line), "") << "the unit state's " << line;
+            }
+        };
         const SRoundTripListing before = Listing();
-        std::stringstream lines(state.lines);
-        std::string line;
-        while (std::getline(lines, line)) {
-            EXPECT_EQ(Ask(line), "") << "the unit state's " << line;
+        // The values that are not 0: they read otherwise in the finest user
+        // units than in the coarsest.
+        std::string units;
+        for (const auto& [key, listed] : before.lines) {
+            if (key.starts_with("AXIS1.UNIT.") && key != "AXIS1.UNIT.LABEL") {
+                units += listed + "\n";
+            }
         }
+        set(ROUND_TRIP_FINEST_UNITS);
+        const SRoundTripListing finest = Listing();
+        set(ROUND_TRIP_COARSEST_UNITS);
+        const SRoundTripListing coarsest = Listing();
+        set(units);
+        set(state.lines);
         const SRoundTripListing after = Listing();
         std::vector<std::pair<const SRoundTripKeyword*, std::string>> changed;
-        const auto differs = [&before, &after](const std::string& key) {
+        // Changed by the state, or shown as 0 while not 0 (the card cannot
+        // keep such a value: a motion task whose velocity reads 0 is saved
+        // as an empty task, say).
+        static const std::regex zero("-?0(\\.0*)?");
+        const auto differs = [&before, &after, &finest, &coarsest](const std::string& key) {
             const auto old = before.lines.find(key);
-            return old == before.lines.end() || old->second != after.lines.at(key);
+            const std::string& now = after.lines.at(key);
+            return old == before.lines.end() || old->second != now ||
+                   (finest.lines.at(key) != coarsest.lines.at(key) &&
+                    std::regex_match(now.substr(now.rfind(' ') + 1), zero));
         };
         for (const SRoundTripKeyword& keyword : after.keywords) {
             if (keyword.name.starts_with("AXIS1.UNIT.")) {
