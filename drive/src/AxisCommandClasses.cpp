@@ -1,10 +1,13 @@
 #include "AxisCommandClasses.h"
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include "CAxis.h"
 #include "CCharBuf.h"
 #include "CConvert.h"
+#include "NearestReading.h"
 
 namespace {
 
@@ -252,7 +255,22 @@ EStatus HomeUserOffsetCommand::Execute(CCommandRequest& request)
             return status;
         }
         m_bounds.ClampToBounds(value);
-        position.user_homing_offset = static_cast<std::int64_t>(value);
+        // Of the offsets within the bounds that are listed as the written
+        // value, the one nearest the conversion's: a listed offset written
+        // back, or saved and loaded, is then the offset it was.
+        const auto user = static_cast<std::int64_t>(request.value);
+        const std::optional<std::int64_t> nearest = NearestReading::FindReading(
+            static_cast<std::int64_t>(value), -bound, bound, user,
+            [this](std::int64_t candidate, std::int64_t& shown) {
+                std::uint64_t word = CCommandValue::From<std::int64_t>(candidate);
+                if (m_converter->ToUserInPlace(word) != STATUS_SUCCESS) {
+                    return false;
+                }
+                shown = static_cast<std::int64_t>(word);
+                return true;
+            },
+            [](std::int64_t shown, std::int64_t written) { return shown == written; });
+        position.user_homing_offset = nearest ? *nearest : static_cast<std::int64_t>(value);
         return STATUS_SUCCESS;
     }
     case CmdOperation::ReadInternal:

@@ -3,8 +3,9 @@
 // duty cycle, whose register holds fewer steps than its readings, and the
 // motion task fields in several unit modes; each value
 // written, read, written back and read again, and the saved ones through
-// three cards loaded in fresh drives; and a feedback's scaled offset and
-// view, which a ratio change leaves within the bounds the offset shows.
+// three cards loaded in fresh drives; the user home offset in fine user
+// units; and a feedback's scaled offset and view, which a ratio change
+// leaves within the bounds the offset shows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,11 +27,11 @@ struct SReadingsTakenBackCase
     std::string reading;
 };
 
-// `count` consecutive thousandths from `first`, as a user writes them.
-std::vector<std::string> ReadingsTakenBackThousandths(long long first, int count)
+// `count` thousandths from `first`, `step` apart, as a user writes them.
+std::vector<std::string> ReadingsTakenBackThousandths(long long first, int count, long long step = 1)
 {
     std::vector<std::string> values;
-    for (long long thousandths = first; thousandths < first + count; ++thousandths) {
+    for (long long thousandths = first; thousandths < first + count * step; thousandths += step) {
         const long long magnitude = thousandths < 0 ? -thousandths : thousandths;
         char text[32];
         std::snprintf(text, sizeof text, "%s%lld.%03lld", thousandths < 0 ? "-" : "", magnitude / 1000,
@@ -137,6 +138,41 @@ TEST_F(ReadingsTakenBackProgramTest, PwmDutyCycleTakesBackWhatItReads)
         EXPECT_LE(std::stod(number), std::stod(value));
         ASSERT_EQ(Ask("PWM1.DUTYCYCLE " + number), "");
         EXPECT_EQ(Ask("PWM1.DUTYCYCLE"), reading);
+    }
+}
+
+// The user home offset in user units of 2^32 - 1 a turn, where a count is
+// about one user unit: a large offset converted to counts may list as the
+// count beside the written value (-7510437795600864.256 written back listed
+// -7510437795600865.280, and each card lost a count more). The offset that
+// lists as the written value is stored, so a reading is taken back as itself,
+// also from three cards in fresh drives.
+TEST_F(ReadingsTakenBackProgramTest, HomeUserOffsetTakesBackWhatItReads)
+{
+    const std::string keyword = "AXIS1.HOME.OFFSETUSER";
+    const std::vector<std::string> fine = {"AXIS1.UNIT.PROTARY 3", "AXIS1.UNIT.PIN 4294967295", "AXIS1.UNIT.POUT 1",
+                                           "AXIS1.HOME.OFFSETUSERLIMIT 9007199252643840.000"};
+    ASSERT_NO_FATAL_FAILURE(Select(fine));
+    ASSERT_NO_FATAL_FAILURE(WriteAndWriteBack(keyword, "-7510437795600863.455", "-7510437795600864.256 [PIN/POUT]"));
+    for (int card = 1; card <= 3; ++card) {
+        SCOPED_TRACE("card " + std::to_string(card));
+        ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ASSERT_EQ(Ask("SD.LOADPARAM"), "");
+        EXPECT_EQ(Ask(keyword), "-7510437795600864.256 [PIN/POUT]");
+    }
+
+    // Offsets across the range, a little over a count apart: each reading
+    // is taken back unchanged.
+    for (const long long first : {-9007199252643840000LL, -7510437795600863455LL, 4503599627370496123LL}) {
+        for (const std::string& value : ReadingsTakenBackThousandths(first, 40, 1000333)) {
+            SCOPED_TRACE(value);
+            ASSERT_EQ(Ask(keyword + " " + value), "");
+            const std::string reading = Ask(keyword);
+            const std::string number = reading.substr(0, reading.find(' '));
+            ASSERT_EQ(Ask(keyword + " " + number), "");
+            EXPECT_EQ(Ask(keyword), reading);
+        }
     }
 }
 

@@ -2,10 +2,14 @@
 // model of each kind, every keyword DRV.NVLIST lists is written with seeded
 // random values within the range DRV.HELP shows (array elements, texts,
 // action rows, motion tasks, capture and compare channels, unit modes and the
-// values they scale, in a random order); then the listing must come back
-// whole, every reply empty, through DRV.NVSAVE and DRV.NVLOAD after further
-// changes, through DRV.RSTVAR (a fresh drive's listing) and through
-// SD.SAVEPARAM and a fresh drive's SD.LOADPARAM.
+// values they scale, in a random order), then motor values after changes of
+// who owns them, action rows bound to recordable keywords with condition
+// values in their range, and a unit state chosen by the seed (coarse or fine,
+// rotary or linear) with the values it scales written again in its units;
+// then the listing must come back exactly, every reply empty, through
+// DRV.NVSAVE and DRV.NVLOAD after further changes, through DRV.RSTVAR (a
+// fresh drive's listing) and through SD.SAVEPARAM and a fresh drive's
+// SD.LOADPARAM.
 //
 // VRX_ROUND_TRIP_SEED picks the run (a number; a fixed one by default), so a
 // failure seen once is repeated by giving its seed, and a shell loop runs as
@@ -49,6 +53,51 @@ const char* const ROUND_TRIP_MOTOR_KEYWORDS = "^AXIS1\\.MOTOR\\..*$";
 // The version of the motor memory of FB1's encoder by the run's seed (an
 // empty text: the program's own).
 const char* const ROUND_TRIP_MEMORY_VERSIONS[] = {"", "0.1", "0.2", "0.4"};
+// Action rows bound to a recordable keyword (source 26) by name, each with
+// a condition value then written in the range its keyword gives: the random
+// writes seldom name a recordable keyword, and write a row's value before
+// its source as often as after it.
+constexpr std::size_t ROUND_TRIP_BOUND_ROWS = 8;
+const char* const ROUND_TRIP_ACTION_SOURCE = "^ACTION([0-9]+)\\.SOURCE$";
+
+// The unit state a run ends in, by its seed: the random writes leave the
+// units at random (mostly middling ones), so each of these is set after
+// them (a linear one on a motor made linear first), and every value whose
+// listed reading it changes is written again in its units. The first keeps
+// the random writes' units. Nine states: with the motor memory's version (by
+// the seed's remainder of 4) any 36 consecutive seeds meet every pair.
+// Values its units show as 0 while they are not are written again too.
+struct SRoundTripUnitState
+{
+    bool linear;
+    const char* lines;
+};
+const char* const ROUND_TRIP_LINEAR_MOTOR[] = {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1"};
+const SRoundTripUnitState ROUND_TRIP_UNIT_STATES[] = {
+    {false, ""},
+    // Coarse rotary units: a user unit of 100000 turns (not of 2^32 - 1: no
+    // position but 0 could be shown, and a compare channel's two modulo
+    // bounds must differ); radians and turns.
+    {false, "AXIS1.UNIT.PROTARY 3\nAXIS1.UNIT.VROTARY 3\nAXIS1.UNIT.ACCROTARY 3\nAXIS1.UNIT.PIN 1\nAXIS1.UNIT.POUT 100000"},
+    {false, "AXIS1.UNIT.PROTARY 1\nAXIS1.UNIT.VROTARY 1\nAXIS1.UNIT.ACCROTARY 1"},
+    // Fine rotary units: 2^32 - 1 user units a turn; counts and degrees.
+    {false,
+     "AXIS1.UNIT.PROTARY 3\nAXIS1.UNIT.VROTARY 3\nAXIS1.UNIT.ACCROTARY 3\nAXIS1.UNIT.PIN 4294967295\nAXIS1.UNIT.POUT 1"},
+    {false, "AXIS1.UNIT.PROTARY 0\nAXIS1.UNIT.VROTARY 2\nAXIS1.UNIT.ACCROTARY 2"},
+    // Coarse linear user units, also with velocities and accelerations in
+    // micrometres; fine linear user units; micrometres and counts.
+    {true, "AXIS1.UNIT.PLINEAR 3\nAXIS1.UNIT.VLINEAR 3\nAXIS1.UNIT.ACCLINEAR 3\nAXIS1.UNIT.PIN 1\nAXIS1.UNIT.POUT 100000"},
+    {true, "AXIS1.UNIT.PLINEAR 3\nAXIS1.UNIT.VLINEAR 2\nAXIS1.UNIT.ACCLINEAR 2\nAXIS1.UNIT.PIN 1\nAXIS1.UNIT.POUT 100000"},
+    {true,
+     "AXIS1.UNIT.PLINEAR 3\nAXIS1.UNIT.VLINEAR 3\nAXIS1.UNIT.ACCLINEAR 3\nAXIS1.UNIT.PIN 4294967295\nAXIS1.UNIT.POUT 1"},
+    {true, "AXIS1.UNIT.PLINEAR 2\nAXIS1.UNIT.VLINEAR 0\nAXIS1.UNIT.ACCLINEAR 2"},
+};
+// The finest and the coarsest user units of both kinds: a scaled value that
+// is not 0 reads otherwise in them.
+const char* const ROUND_TRIP_FINEST_UNITS =
+    "AXIS1.UNIT.PROTARY 3\nAXIS1.UNIT.VROTARY 3\nAXIS1.UNIT.ACCROTARY 3\nAXIS1.UNIT.PLINEAR 3\nAXIS1.UNIT.VLINEAR 3\n"
+    "AXIS1.UNIT.ACCLINEAR 3\nAXIS1.UNIT.PIN 4294967295\nAXIS1.UNIT.POUT 1";
+const char* const ROUND_TRIP_COARSEST_UNITS = "AXIS1.UNIT.PIN 1\nAXIS1.UNIT.POUT 4294967295";
 // The share of writes the drive must take: a run that writes next to nothing
 // proves nothing.
 constexpr double ROUND_TRIP_MIN_ACCEPTED = 0.6;
@@ -74,9 +123,6 @@ const SRoundTripExclusion ROUND_TRIP_LEFT_OUT[] = {
 
 // Known faults still open, each entry to go when its mend is in.
 const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
-    {"AXIS1\\.UNIT\\.(PIN|POUT)", "[0-9]{5,}", 0,
-     "in user units far from the drive's own, positions past 2^53 thousandths come back a count off through the "
-     "card"},
     {"AXIS1\\.MT\\.CNTL", "", 0x10,
      "a control word with the next-task bit set while no next task is set: the load of the next task (-1) clears "
      "the bit"},
@@ -273,46 +319,15 @@ protected:
         return array;
     }
 
-    // Two lines of one keyword whose numbers differ by no more than single
-    // precision's step (one part in 2^23), or one thousandth.
-    static bool WithinSinglePrecision(const std::string& line, const std::string& other)
-    {
-        const std::size_t at = line.rfind(' ');
-        if (at == std::string::npos || other.rfind(' ') != at || line.compare(0, at, other, 0, at) != 0) {
-            return false;
-        }
-        const std::string value = line.substr(at + 1);
-        const std::string other_value = other.substr(at + 1);
-        const std::size_t decimals = std::max(RoundTripDecimals(value), RoundTripDecimals(other_value));
-        const std::optional<__int128> a = RoundTripScaled(value, decimals);
-        const std::optional<__int128> b = RoundTripScaled(other_value, decimals);
-        if (!a || !b) {
-            return false;
-        }
-        __int128 thousandth = 1;
-        for (std::size_t i = 3; i < decimals; ++i) {
-            thousandth *= 10;
-        }
-        const __int128 difference = *a > *b ? *a - *b : *b - *a;
-        const __int128 magnitude = *a < 0 ? -*a : *a;
-        return difference <= std::max(thousandth, magnitude >> 23);
-    }
-
-    // The lines in which two listings differ, for the message. Through the
-    // card's text, `card` lets a number come back within single precision:
-    // velocities and accelerations convert in single precision (about seven
-    // digits, as decided), so the reading of a large one, written back, may
-    // store a neighbouring value; so do values past 2^53 thousandths (a known
-    // fault of values in large units, see above).
-    static std::string Differences(const SRoundTripListing& expected, const SRoundTripListing& actual,
-                                   bool card = false)
+    // The lines in which two listings differ, for the message.
+    static std::string Differences(const SRoundTripListing& expected, const SRoundTripListing& actual)
     {
         std::string text;
         for (const auto& [key, line] : expected.lines) {
             const auto other = actual.lines.find(key);
             if (other == actual.lines.end()) {
                 text += "  missing: " + line + "\n";
-            } else if (other->second != line && !(card && WithinSinglePrecision(line, other->second))) {
+            } else if (other->second != line) {
                 text += "  expected: " + line + "\n  actual:   " + other->second + "\n";
             }
         }
@@ -410,19 +425,7 @@ protected:
             value = uniform(std::max(*low, centre - reach), std::min(*high, centre + reach));
             break;
         }
-        default: {
-            // A value is parsed through a double in thousandths: past 2^53
-            // thousandths it may come back a step off (a known fault of
-            // values in large units, see above), so drawn values stay below.
-            __int128 reach = static_cast<__int128>(1) << 53;
-            for (std::size_t i = decimals; i < 3; ++i) {
-                reach /= 10;
-            }
-            const __int128 from = std::max(*low, -reach);
-            const __int128 to = std::min(*high, reach);
-            value = from <= to ? uniform(from, to) : uniform(*low, *high);
-            break;
-        }
+        default: value = uniform(*low, *high); break;
         }
         return RoundTripShown(value, decimals);
     }
@@ -430,12 +433,15 @@ protected:
     // The reading a refused write must leave as it was.
     std::string Read(const std::string& target) { return Ask(target); }
 
-    // One random write of the keyword (of a random listed element for an
-    // array); counts what the drive took and refused.
-    void WriteRandom(const SRoundTripKeyword& keyword)
+    // One random write of the keyword (of the element given, or of a random
+    // listed element for an array); counts what the drive took and refused.
+    // Whether the drive took it.
+    bool WriteRandom(const SRoundTripKeyword& keyword, const std::string& element = {})
     {
         std::string target = keyword.name;
-        if (!keyword.elements.empty()) {
+        if (!element.empty()) {
+            target += " " + element;
+        } else if (!keyword.elements.empty()) {
             target += " " + keyword.elements[std::uniform_int_distribution<std::size_t>(
                                 0, keyword.elements.size() - 1)(m_random)];
         }
@@ -448,14 +454,14 @@ protected:
             }
         }
         if (!value) {
-            return;
+            return false;
         }
         const std::string before = Read(target);
         const std::string line = target + " " + *value;
         const std::string reply = Ask(line);
         if (reply.empty()) {
             ++m_accepted;
-            return;
+            return true;
         }
         ++m_refused;
         m_refusals[reply.substr(0, 80)]++;
@@ -467,6 +473,7 @@ protected:
         if (!std::regex_match(keyword.name, changed)) {
             EXPECT_EQ(Read(target), before) << "a refused write changed the value: " << line << " -> " << reply;
         }
+        return false;
     }
 
     // The keywords of the listing written (arrays at a few elements) in a
@@ -513,10 +520,115 @@ protected:
         }
     }
 
-    void ExpectListing(const SRoundTripListing& expected, const std::string& after, bool card = false)
+    // Action rows bound to recordable keywords (see above).
+    void WriteBoundConditions(const SRoundTripListing& listing)
+    {
+        std::vector<std::string> recordable;
+        std::stringstream names(Ask("REC.RECPRMLIST"));
+        std::string name;
+        while (std::getline(names, name)) {
+            if (!name.empty() && name.back() == '\r') {
+                name.pop_back();
+            }
+            if (!name.empty()) {
+                recordable.push_back(name);
+            }
+        }
+        static const std::regex source(ROUND_TRIP_ACTION_SOURCE);
+        std::vector<std::string> rows;
+        for (const SRoundTripKeyword& keyword : listing.keywords) {
+            std::smatch row;
+            if (std::regex_match(keyword.name, row, source)) {
+                rows.push_back("ACTION" + row[1].str());
+            }
+        }
+        ASSERT_FALSE(recordable.empty());
+        ASSERT_FALSE(rows.empty());
+        for (std::size_t i = 0; i < ROUND_TRIP_BOUND_ROWS; ++i) {
+            const std::string& row = rows[std::uniform_int_distribution<std::size_t>(0, rows.size() - 1)(m_random)];
+            const std::string& bound =
+                recordable[std::uniform_int_distribution<std::size_t>(0, recordable.size() - 1)(m_random)];
+            if (Ask(row + ".SOURCE 26").empty() && Ask(row + ".SOURCETEXT " + bound).empty()) {
+                WriteRandom({row + ".CONDITIONVALUE", {}});
+            }
+        }
+    }
+
+    // The run's unit state (see above), then every value whose listed
+    // reading it changed written again in its units (so that no value keeps
+    // a part its units cannot show).
+    void WriteInUnitState()
+    {
+        const SRoundTripUnitState& state = ROUND_TRIP_UNIT_STATES[RoundTripSeed() % std::size(ROUND_TRIP_UNIT_STATES)];
+        if (state.linear) {
+            for (const char* line : ROUND_TRIP_LINEAR_MOTOR) {
+                EXPECT_EQ(Ask(line), "") << "the unit state's " << line;
+            }
+        }
+        const auto set = [this](const std::string& text) {
+            std::stringstream lines(text);
+            std::string line;
+            while (std::getline(lines, line)) {
+                EXPECT_EQ(Ask(line), "") << "the unit state's " << line;
+            }
+        };
+        const SRoundTripListing before = Listing();
+        // The values that are not 0: they read otherwise in the finest user
+        // units than in the coarsest.
+        std::string units;
+        for (const auto& [key, listed] : before.lines) {
+            if (key.starts_with("AXIS1.UNIT.") && key != "AXIS1.UNIT.LABEL") {
+                units += listed + "\n";
+            }
+        }
+        set(ROUND_TRIP_FINEST_UNITS);
+        const SRoundTripListing finest = Listing();
+        set(ROUND_TRIP_COARSEST_UNITS);
+        const SRoundTripListing coarsest = Listing();
+        set(units);
+        set(state.lines);
+        const SRoundTripListing after = Listing();
+        std::vector<std::pair<const SRoundTripKeyword*, std::string>> changed;
+        // Changed by the state, or shown as 0 while not 0 (the card cannot
+        // keep such a value: a motion task whose velocity reads 0 is saved
+        // as an empty task, say).
+        static const std::regex zero("-?0(\\.0*)?");
+        const auto differs = [&before, &after, &finest, &coarsest](const std::string& key) {
+            const auto old = before.lines.find(key);
+            const std::string& now = after.lines.at(key);
+            return old == before.lines.end() || old->second != now ||
+                   (finest.lines.at(key) != coarsest.lines.at(key) &&
+                    std::regex_match(now.substr(now.rfind(' ') + 1), zero));
+        };
+        for (const SRoundTripKeyword& keyword : after.keywords) {
+            if (keyword.name.starts_with("AXIS1.UNIT.")) {
+                continue;
+            }
+            if (keyword.elements.empty() && differs(keyword.name)) {
+                changed.emplace_back(&keyword, std::string());
+            }
+            for (const std::string& element : keyword.elements) {
+                if (differs(keyword.name + " " + element)) {
+                    changed.emplace_back(&keyword, element);
+                }
+            }
+        }
+        // A value refused but stored is written back as it read, which in
+        // coarse units may not be the value it held: such a value is written
+        // again until the drive takes one.
+        static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
+        std::shuffle(changed.begin(), changed.end(), m_random);
+        for (const auto& [keyword, element] : changed) {
+            const bool again = std::regex_match(keyword->name, written_back);
+            for (int attempt = 0; !WriteRandom(*keyword, element) && again && attempt < 8; ++attempt) {
+            }
+        }
+    }
+
+    void ExpectListing(const SRoundTripListing& expected, const std::string& after)
     {
         const SRoundTripListing actual = Listing();
-        EXPECT_EQ(Differences(expected, actual, card), "") << "after " << after;
+        EXPECT_EQ(Differences(expected, actual), "") << "after " << after;
     }
 
     ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
@@ -560,6 +672,8 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     // A write for nearly every keyword, not a few left over by the exclusions.
     EXPECT_GE(written, fresh.keywords.size() * 3 / 4) << refusals;
     WriteMotorStates();
+    WriteBoundConditions(fresh);
+    WriteInUnitState();
     const SRoundTripListing tuned = Listing();
 
     // The flash: saved, changed further, loaded.
@@ -582,7 +696,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     ASSERT_NO_FATAL_FAILURE(Restart());
     ExpectListing(fresh, "a fresh start");
     EXPECT_EQ(Ask("SD.LOADPARAM"), "");
-    ExpectListing(tuned, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM", true);
+    ExpectListing(tuned, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
 }
 
 // One model of each kind the program offers: the lower and the higher voltage
