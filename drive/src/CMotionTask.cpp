@@ -16,6 +16,7 @@
 #include "CReadWriteScaledCommand.h"
 #include "CUnits.h"
 #include "Log.h"
+#include "NvParameterActivity.h"
 #include "Utilities.h"
 #include "ValueConversions.h"
 
@@ -269,7 +270,12 @@ void CMotionTask::SetNext(std::uint16_t index, std::int8_t next)
     MotionTaskEntry& entry = m_tasks[index];
     if (next < 0) {
         entry.next = NO_TASK;
-        entry.control &= ~CW::NEXT_VALID;
+        // A load restores the control word through its own keyword, the
+        // next-valid bit with it: a word the drive took with that bit set but
+        // no next task comes back as it was.
+        if (NvParameters::IsNoLoadOrSaveRunning()) {
+            entry.control &= ~CW::NEXT_VALID;
+        }
     } else {
         entry.next = static_cast<std::uint8_t>(next);
         entry.control |= CW::NEXT_VALID;
