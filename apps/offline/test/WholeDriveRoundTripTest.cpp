@@ -126,9 +126,6 @@ const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
     {"AXIS1\\.MT\\.CNTL", "", 0x10,
      "a control word with the next-task bit set while no next task is set: the load of the next task (-1) clears "
      "the bit"},
-    {"FB[0-9]\\.MECHTYPE", "1", 0,
-     "the feedback device sets its mechanics again when a load starts it: a linear type written for a rotary "
-     "device is lost"},
 };
 
 // Keywords whose refused write may change the value (as decided for them):
