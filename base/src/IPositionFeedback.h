@@ -45,6 +45,9 @@ public:
     virtual void SetMechanics(std::uint8_t mechanical_type) = 0;
     virtual std::uint32_t GetFaultBits() const = 0;
     virtual void AfterNvLoad() = 0;
+    // A stage of a parameter load (the NV manager's notification value), told
+    // after the axes have taken it.
+    virtual void OnParameterLoad(std::uint8_t /*stage*/) {}
     // At most 1: no commutation information.
     virtual std::uint8_t GetDeviceState() const = 0;
     virtual bool IsAbsoluteMultiturn() const = 0;

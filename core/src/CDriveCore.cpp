@@ -289,6 +289,17 @@ void CDriveCore::RegisterAxes()
             }
         });
     }
+    // The channels take each stage of a parameter load after the axes: a
+    // load ends with what its files restored into them.
+    auto* feedback_observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
+        [this](NvParameters::NotificationType value) {
+            m_feedback_manager.OnParameterLoad(static_cast<std::uint8_t>(value));
+        });
+    if (nv.AppendObserver(feedback_observer)) {
+        m_nv_observers.push_back(feedback_observer);
+    } else {
+        delete feedback_observer;
+    }
 }
 
 void CDriveCore::RegisterFeedbacks()

@@ -59,6 +59,13 @@ void CFeedbackManager::RegisterAxis(IAxis& axis)
     }
 }
 
+void CFeedbackManager::OnParameterLoad(std::uint8_t stage)
+{
+    for (std::size_t index = 0; index < m_feedback_count; ++index) {
+        m_feedbacks[index]->OnParameterLoad(stage);
+    }
+}
+
 void CFeedbackManager::RegisterFeedback(IPositionFeedback& feedback)
 {
     const std::uint16_t id = feedback.GetNumber();

@@ -70,6 +70,9 @@ public:
     void UpdateFeedbackUsage();
     // The four feedback-source keywords of every registered axis.
     void RegisterCommands(CCommandList& list);
+    // A stage of a parameter load to every registered channel (after the
+    // axes have taken it).
+    void OnParameterLoad(std::uint8_t stage);
     // Deletes the null channels and empties the three tables.
     void Reset();
 

@@ -19,6 +19,7 @@
 #include "CFpgaCurrentLoop.h"
 #include "CFpgaGeneralPurposeFake.h"
 #include "CHwInterface.h"
+#include "CManager.h"
 #include "CScaledFeedback.h"
 #include "CTessaformDrive.h"
 #include "DriveOperational.h"
@@ -864,6 +865,37 @@ void CPositionFeedback::DetachReset(FeedbackResetNotifier::SRegistration* regist
 void CPositionFeedback::SetMechanics(std::uint8_t mechanical_type)
 {
     (void)m_user_parameters.SetMechType(static_cast<CFeedbackUserParameters::MechType>(mechanical_type));
+}
+
+EStatus CPositionFeedback::WriteMechType(CFeedbackUserParameters::MechType type)
+{
+    if (m_loading_parameters) {
+        m_loaded_mech_type = type;
+    }
+    return m_user_parameters.SetMechType(type);
+}
+
+void CPositionFeedback::OnParameterLoad(std::uint8_t stage)
+{
+    switch (static_cast<NvParameters::NotificationType>(stage)) {
+    case NvParameters::LoadStarted:
+        m_loading_parameters = true;
+        m_loaded_mech_type.reset();
+        break;
+    case NvParameters::ResetFinished:
+        // The reset's defaults are no restored values.
+        m_loaded_mech_type.reset();
+        break;
+    case NvParameters::LoadFinished:
+        m_loading_parameters = false;
+        if (m_loaded_mech_type.has_value() &&
+            m_user_parameters.GetMechType().Value() != static_cast<std::uint8_t>(*m_loaded_mech_type)) {
+            (void)m_user_parameters.SetMechType(*m_loaded_mech_type);
+        }
+        m_loaded_mech_type.reset();
+        break;
+    default: break;
+    }
 }
 
 bool CPositionFeedback::ClearFeedbackFaults(bool used_by_axis)

@@ -17,6 +17,7 @@
 #include "CId.h"
 #include "CMutex.h"
 #include "CUnits.h"
+#include "EStatus.h"
 #include "Feedback/CFeedbackUserParameters.h"
 #include "Feedback/CNoFeedback.h"
 #include "Feedback/CUniFeedbackNone.h"
@@ -156,6 +157,12 @@ public:
     // identified type is the one the channel found (runs on service_thread,
     // or the starting thread for the start-up restore).
     void AfterNvLoad() override;
+    // A load ends with the mechanical type its files restored, whatever the
+    // axis derived from the motor type on the way (the restored feedback
+    // selection and source start the device and reload the motor data).
+    void OnParameterLoad(std::uint8_t stage) override;
+    // FB#.MECHTYPE written; during a load's files, remembered for its end.
+    EStatus WriteMechType(CFeedbackUserParameters::MechType type);
     // 0 nothing identified, 1 identified without commutation information
     // (the motor needs a commutation search), 2 identified with it.
     std::uint8_t GetDeviceState() const override;
@@ -344,6 +351,10 @@ private:
     CFeedbackUserParameters m_user_parameters;
     std::int16_t m_identified_type = 0;
     std::int16_t m_last_identified_type = 1;
+    // From the start of a parameter load to the end of its files: the
+    // FB#.MECHTYPE value they restored (none before the reset's defaults end).
+    bool m_loading_parameters = false;
+    std::optional<CFeedbackUserParameters::MechType> m_loaded_mech_type;
     std::uint32_t m_state = STATE_NEVER;
     vrx::CMutex m_mutex;
     CUnits m_units;

@@ -514,7 +514,7 @@ void CPositionFeedback::RegisterEncoderCommands(CCommandList& list)
     auto* mech = ReadWrite<UP::MechType>(
         397, "FB#.MECHTYPE", self, UP::ROTARY, ATT_GROUPED | ATT_NV | ATT_ENUM, FieldbusDataType::Integer,
         [](CPositionFeedback* c) { return static_cast<UP::MechType>(c->m_user_parameters.GetMechType().Value()); },
-        [](CPositionFeedback* c, UP::MechType v) { return c->m_user_parameters.SetMechType(v); },
+        [](CPositionFeedback* c, UP::MechType v) { return c->WriteMechType(v); },
         Limits<UP::MechType>(UP::ROTARY, UP::LINEAR));
     mech->SetEnumDescriptions(&MECH_TYPE_DESCRIPTION);
     list.RegisterCommand(mech);

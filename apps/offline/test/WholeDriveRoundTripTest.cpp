@@ -121,13 +121,6 @@ const SRoundTripExclusion ROUND_TRIP_LEFT_OUT[] = {
     {"AXIS1\\.IL\\.COMPTABLE\\.DATA\\.SIZE", "[0-9]{3,}", 0, "a long table is slow to load from the card"},
 };
 
-// Known faults still open, each entry to go when its mend is in.
-const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
-    {"FB[0-9]\\.MECHTYPE", "1", 0,
-     "the feedback device sets its mechanics again when a load starts it: a linear type written for a rotary "
-     "device is lost"},
-};
-
 // Keywords whose refused write may change the value (as decided for them):
 // activating an action row of an invalid configuration clears its active
 // flag; clearing a motor value's auto-set flag while the feedback offers no
@@ -354,7 +347,6 @@ protected:
                 }
             };
             add(ROUND_TRIP_LEFT_OUT);
-            add(ROUND_TRIP_KNOWN_FAULTS);
             return all;
         }();
         return std::ranges::any_of(compiled, [&name, &value](const SCompiled& exclusion) {
