@@ -27,6 +27,7 @@
 #include "CManager.h"
 #include "FreshProgramTest.h"
 #include "ScopedSdRoot.h"
+#include "ShownNumber.h"
 
 namespace {
 
@@ -150,24 +151,6 @@ std::optional<SScaledCardLoadNumber> ScaledCardLoadParse(const std::string& show
     }
     number.value = negative ? -number.value : number.value;
     return number;
-}
-
-std::string ScaledCardLoadShown(__int128 value, std::size_t decimals)
-{
-    const bool negative = value < 0;
-    auto magnitude = static_cast<unsigned __int128>(negative ? -value : value);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (decimals > 0) {
-        if (digits.size() <= decimals) {
-            digits.insert(0, decimals + 1 - digits.size(), '0');
-        }
-        digits.insert(digits.size() - decimals, ".");
-    }
-    return (negative ? "-" : "") + digits;
 }
 
 // The range and fresh value DRV.HELP shows, in one count of the last decimal.
@@ -482,7 +465,7 @@ TEST_P(ScaledKeywordsCardLoadTest, SavedValuesComeBackAlikeThroughTheCardTheFlas
                 value = high;
             }
             if (value) {
-                const std::string line = target.read + " " + ScaledCardLoadShown(*value, help.decimals);
+                const std::string line = target.read + " " + ShownNumberText(*value, help.decimals);
                 EXPECT_EQ(Ask(line), "") << line;
             }
         }

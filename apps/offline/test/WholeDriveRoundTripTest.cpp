@@ -31,6 +31,7 @@
 #include "CManager.h"
 #include "FreshProgramTest.h"
 #include "ScopedSdRoot.h"
+#include "ShownNumber.h"
 
 namespace {
 
@@ -224,24 +225,6 @@ std::optional<__int128> RoundTripScaled(const std::string& shown, std::size_t de
     return negative ? -value : value;
 }
 
-std::string RoundTripShown(__int128 value, std::size_t decimals)
-{
-    const bool negative = value < 0;
-    unsigned __int128 magnitude = negative ? static_cast<unsigned __int128>(-value) : value;
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    if (decimals > 0) {
-        if (digits.size() <= decimals) {
-            digits.insert(0, decimals + 1 - digits.size(), '0');
-        }
-        digits.insert(digits.size() - decimals, ".");
-    }
-    return (negative ? "-" : "") + digits;
-}
-
 std::size_t RoundTripDecimals(const std::string& shown)
 {
     const std::size_t point = shown.find('.');
@@ -424,7 +407,7 @@ protected:
         }
         default: value = uniform(*low, *high); break;
         }
-        return RoundTripShown(value, decimals);
+        return ShownNumberText(value, decimals);
     }
 
     // The reading a refused write must leave as it was.
