@@ -48,7 +48,6 @@ constexpr std::uint32_t HighChange(CMotorParameters::EChangeBit bit)
 constexpr std::uint32_t CHANGE_AUTOSET = LowChange(CMotorParameters::BIT_AUTOSET);
 constexpr std::uint32_t CHANGE_INERTIA_KT =
     LowChange(CMotorParameters::BIT_INERTIA) | LowChange(CMotorParameters::BIT_KT);
-constexpr std::uint32_t CHANGE_KE_VMAX = LowChange(CMotorParameters::BIT_KE) | LowChange(CMotorParameters::BIT_VMAX);
 constexpr std::uint32_t CHANGE_COIL_THERMAL = LowChange(CMotorParameters::BIT_CTF0);
 // Motor type, VMAX or pitch in a batch from the feedback memory.
 constexpr std::uint32_t CHANGE_MAX_VELOCITY_INPUTS = LowChange(CMotorParameters::BIT_TYPE) |
@@ -651,7 +650,6 @@ void CAxis::ApplyMotorType()
         m_units.SetAxisKind(CUnits::AXIS_KIND_ROTARY);
     }
     m_control.GetCurrentRegulator().SetSensorless(type == CMotorParameters::MOTOR_TYPE_SENSORLESS);
-    UpdateSpeedLimit();
     m_control.WritePoleLimits();
     // The active strategy's setup-required bits, plus the linear ones.
     CMotorControl& strategy = m_motor_control.GetActive();
@@ -723,9 +721,6 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
     if ((low & CHANGE_INERTIA_KT) != 0) {
         UpdateTorqueBlockLoad();
     }
-    if ((low & CHANGE_KE_VMAX) != 0) {
-        UpdateSpeedLimit();
-    }
     if ((low & CHANGE_GAINS) != 0) {
         regulator.WriteCurrentLoopGains();
     }
@@ -766,6 +761,11 @@ void CAxis::OnMotorParametersChanged(std::uint32_t low, std::uint32_t high)
         }
         UpdateUnitScales();
     }
+    // The strategy's overspeed limit reads motor values (the type, which
+    // also picks the strategy, VMAX, PITCH, KE): every change of the motor
+    // parameters takes the effective threshold anew, whichever of them a
+    // write, a load or the motor memory changed.
+    UpdateSpeedLimit();
     regulator.OnMotorParametersChanged(low, high);
 }
 
