@@ -513,6 +513,9 @@ EStatus CPositionFeedback::SetUpSfa()
     m_position = 0;
     const EStatus status = m_adapter->Initialize();
     if (status != STATUS_SUCCESS) {
+        // An adapter that does not come up serves nothing: the channel reads
+        // its own interface again.
+        SelectOwnInterface();
         return status;
     }
     // The channel's own module now hands the feedback to the adapter.

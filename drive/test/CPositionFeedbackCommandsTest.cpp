@@ -488,10 +488,11 @@ TEST_F(PositionFeedbackCommandsTest, SignalsAndHallStateComeFromTheActiveInterfa
 }
 
 // While a channel has selected the adapter's interface it reports the
-// adapter's folded fault word; the adapter is let go (its link stops running)
-// when the last channel user releases it and when the channel falls back to
-// no device without an adapter type selected, but not while an adapter type
-// is selected.
+// adapter's folded fault word; an adapter that does not come up leaves the
+// channel on its own interface. The adapter is let go (its link stops
+// running) when the last channel user releases it and when the channel falls
+// back to no device without an adapter type selected, but not while an
+// adapter type is selected.
 TEST_F(PositionFeedbackCommandsTest, AdapterInterfaceFaultsAndRelease)
 {
     MonitorTestAdapter adapter(1, 2);
@@ -502,24 +503,31 @@ TEST_F(PositionFeedbackCommandsTest, AdapterInterfaceFaultsAndRelease)
     ASSERT_EQ(adapter.Get()->GetFaults(), under_voltage);
     EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, 0U);
 
-    // The adapter refuses to come up before the drive runs, but its
-    // interface is selected for the user.
+    // The adapter refuses to come up before the drive runs: the user still
+    // holds it, but the channel reads its own interface.
     adapter.Emm().SetRunEnable(true);
-    EXPECT_EQ(m_channel->GetSfaCyclicRecord(), nullptr);
     EXPECT_EQ(m_channel->AcquireSfa(), 1);
-    EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, under_voltage);
-    EXPECT_EQ(m_channel->GetSfaCyclicRecord(), adapter.Get()->GetFeedbackResources().record);
+    EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, 0U);
+    EXPECT_EQ(m_channel->GetSfaCyclicRecord(), nullptr);
     EXPECT_TRUE(adapter.Emm().IsRunEnabled());
     m_channel->ReleaseSfa();
     EXPECT_FALSE(adapter.Emm().IsRunEnabled());
 
-    // An adapter type selected: the failed identification keeps the adapter.
+    // An adapter type selected: the failed identification keeps the adapter,
+    // on the channel's own interface.
     adapter.Emm().SetRunEnable(true);
     ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(120), 0);
     m_channel->Identify();
     EXPECT_EQ(m_channel->GetIdentifiedType(), 0);
     EXPECT_TRUE(adapter.Emm().IsRunEnabled());
+    EXPECT_EQ(m_channel->GetSfaCyclicRecord(), nullptr);
+
+    // An adapter that comes up serves the user through its interface.
+    adapter.MakeReady(std::uint64_t{1} << (120 - 100));
+    EXPECT_EQ(m_channel->AcquireSfa(), 0);
+    EXPECT_EQ(m_channel->GetFaultBits() & under_voltage, under_voltage);
     EXPECT_EQ(m_channel->GetSfaCyclicRecord(), adapter.Get()->GetFeedbackResources().record);
+    m_channel->ReleaseSfa();
     // No Encoder: the channel's own interface again, the adapter let go.
     ASSERT_EQ(m_channel->GetUserParameters().SetFeedbackType(FEEDBACK_NO_ENCODER), 0);
     m_channel->Identify();
