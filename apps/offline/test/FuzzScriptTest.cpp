@@ -24,7 +24,7 @@ struct FuzzScriptTestRun
 
 // The script with `arguments` (shell words), bounded far below an install or
 // a build: past the bound the script is ended.
-FuzzScriptTestRun RunFuzzScript(const std::string& arguments)
+FuzzScriptTestRun FuzzScriptTestRunScript(const std::string& arguments)
 {
     FuzzScriptTestRun run;
     const std::string command = "timeout 60 " + ProjectFilePath("scripts/fuzz") + " " + arguments + " 2>&1";
@@ -43,7 +43,7 @@ FuzzScriptTestRun RunFuzzScript(const std::string& arguments)
 }
 
 // Refused at once: status 2, well inside the bound, and nothing else done.
-void ExpectRefusedAtOnce(const FuzzScriptTestRun& run)
+void FuzzScriptTestExpectRefusedAtOnce(const FuzzScriptTestRun& run)
 {
     ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
     EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.output;
@@ -54,8 +54,8 @@ void ExpectRefusedAtOnce(const FuzzScriptTestRun& run)
 
 TEST(FuzzScriptTest, UnknownTargetIsRefusedAtOnceWithTheKnownTargets)
 {
-    const FuzzScriptTestRun run = RunFuzzScript("no-such-target 1");
-    ExpectRefusedAtOnce(run);
+    const FuzzScriptTestRun run = FuzzScriptTestRunScript("no-such-target 1");
+    FuzzScriptTestExpectRefusedAtOnce(run);
     const std::string& output = run.output;
     EXPECT_NE(output.find("unknown target \"no-such-target\""), std::string::npos) << output;
     // "all", which runs every target, is offered too.
@@ -79,8 +79,8 @@ TEST(FuzzScriptTest, SecondsThatAreNotAPositiveWholeNumberAreRefusedAtOnce)
     // With "all", which the script knows: only the time is wrong.
     for (const std::string seconds : {"abc", "0", "-5", "1.5", "1e3"}) {
         SCOPED_TRACE(seconds);
-        const FuzzScriptTestRun run = RunFuzzScript("all " + seconds);
-        ExpectRefusedAtOnce(run);
+        const FuzzScriptTestRun run = FuzzScriptTestRunScript("all " + seconds);
+        FuzzScriptTestExpectRefusedAtOnce(run);
         EXPECT_NE(run.output.find("the seconds must be a positive whole number, not \"" + seconds + "\""), std::string::npos)
             << run.output;
     }
