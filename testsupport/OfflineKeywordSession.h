@@ -1,8 +1,8 @@
 // A telnet session with a drive that the offline host started on the default
 // model, logged in as admin: one keyword line at a time with its reply, and
 // the roles a bench technician raises (Maintainer through the code that a
-// display of the test's own shows, Production through the challenge of a
-// test key pair).
+// display of the test's own shows, Production and SuperUser through the
+// challenges of a test key pair).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -79,13 +79,17 @@ protected:
         ASSERT_EQ(Line("DRV.PWDROOT"), kPrompt);
         ASSERT_EQ(Line("DRV.PWDROOT " + m_display.Code()), kPrompt);
     }
-    void BecomeProduction()
+    void BecomeProduction() { RaiseByChallenge("DRV.PWDPRODMODE", "admin [Maintainer] [Production]"); }
+    void BecomeSuperUser() { RaiseByChallenge("DRV.PWDSUPERUSER", "admin [Maintainer] [Production] [SuperUser]"); }
+    // From the Maintainer role, the answer to the challenge of `keyword`
+    // (decrypted with the test key), which gives the roles DRV.LOGIN names.
+    void RaiseByChallenge(const std::string& keyword, const std::string& roles)
     {
         BecomeMaintainer();
-        const std::string challenge = Value("DRV.PWDPRODMODE");
+        const std::string challenge = Value(keyword);
         ASSERT_EQ(challenge.size(), 344U) << challenge;
-        ASSERT_EQ(Line("DRV.PWDPRODMODE " + s_keys->Decrypt(challenge)), kPrompt);
-        ASSERT_EQ(Value("DRV.LOGIN"), "admin [Maintainer] [Production]");
+        ASSERT_EQ(Line(keyword + " " + s_keys->Decrypt(challenge)), kPrompt);
+        ASSERT_EQ(Value("DRV.LOGIN"), roles);
     }
 
     inline static UserTest::ChallengeKeyPair* s_keys = nullptr;

@@ -1,11 +1,15 @@
 // The action table's and the sequencer's keywords on a drive started by the
 // offline host on its default model: the tables at start-up, row activation,
-// the command delay, and the sequencer's role, limit and blocked checks with
-// the stop waiting for the cycle.
+// the command delay, the rows' texts naming keywords hidden from the role,
+// and the sequencer's role, limit and blocked checks with the stop waiting
+// for the cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "ActionTable/CTable.h"
 #include "CDriveCore.h"
@@ -87,6 +91,51 @@ TEST_F(ActionTableKeywordsTest, RowKeywordsConfigureTheRowAndRefuseWhatDoesNotFi
         {"ACTION4.ACTIVE 1", ""},
         {"ACTION4.ACTIVE", "1"},
     });
+}
+
+// A keyword the role may not see does not exist for it: a row's text that
+// names one answers as for a name no keyword has, and keeps its text, for
+// every role. Those the role sees are found.
+TEST_F(ActionTableKeywordsTest, TextsNamingAKeywordHiddenFromTheRoleAnswerAsForAnUnknownName)
+{
+    constexpr const char* SUPERUSER = "AXIS1.IL.VOLTEN";
+    constexpr const char* PRODUCTION = "AXIS1.IL.DISABLEFBOFFSET";
+    constexpr const char* FEEDBACK = "FB1.CALSINOFFSET";  // behind the feedback password
+    const struct
+    {
+        const char* role;
+        std::function<void()> raise;
+        std::vector<const char*> visible;
+    } roles[] = {
+        {"none", [] {}, {}},
+        {"Maintainer", [this] { BecomeMaintainer(); }, {}},
+        {"Production", [this] { BecomeProduction(); }, {PRODUCTION}},
+        {"SuperUser", [this] { BecomeSuperUser(); }, {PRODUCTION, SUPERUSER}},
+    };
+    ASSERT_EQ(Value("ACTION5.TASK 26"), "");
+    ASSERT_EQ(Value("ACTION6.SOURCE 26"), "");
+    for (const auto& role : roles) {
+        SCOPED_TRACE(role.role);
+        ASSERT_NO_FATAL_FAILURE(role.raise());
+        for (const char* keyword : {SUPERUSER, PRODUCTION, FEEDBACK}) {
+            SCOPED_TRACE(keyword);
+            const std::string name = keyword;
+            ASSERT_EQ(Value("ACTION5.TASKTEXT DRV.CLRFAULTS"), "");
+            ASSERT_EQ(Value("ACTION6.SOURCETEXT ACTION.RUNNING"), "");
+            if (std::find(role.visible.begin(), role.visible.end(), keyword) != role.visible.end()) {
+                // Found: the task takes it, the source refuses it for what it is.
+                EXPECT_EQ(Value("ACTION5.TASKTEXT " + name + " 1"), "");
+                EXPECT_EQ(Value("ACTION6.SOURCETEXT " + name), "Error: [0087] Parameter not recordable.");
+                continue;
+            }
+            EXPECT_EQ(Value("ACTION5.TASKTEXT " + name + " 1"), "Error: [0302] A command entered was not valid.");
+            EXPECT_EQ(Value("ACTION5.TASKTEXT DRV.CLRFAULTS;" + name + " 1"),
+                      "Error: [0302] A command entered was not valid.");
+            EXPECT_EQ(Value("ACTION6.SOURCETEXT " + name), "Error: [0135] Parameter is not readable.");
+            EXPECT_EQ(Value("ACTION5.TASKTEXT"), "DRV.CLRFAULTS");
+            EXPECT_EQ(Value("ACTION6.SOURCETEXT"), "ACTION.RUNNING");
+        }
+    }
 }
 
 TEST_F(ActionTableKeywordsTest, CommandDelayIsRangeCheckedAndUnlisted)

@@ -273,11 +273,13 @@ TEST_F(ActionTableParameterFilesTest, OneResetReachesEveryDefaultFromEveryTaskAn
 // switched on (REC.CH7 to REC.CH12 with REC.FEATURESEN, which is not saved):
 // naming is not running, so the row keeps its text through both saves, also
 // in a fresh drive where the keyword is hidden, and a client may name it
-// there too. What the client's role may not write it still may not name.
+// there too. What the client's role may not write it still may not name, and
+// one the role may not see is named as a name no keyword has.
 TEST_F(ActionTableParameterFilesTest, ARowNamingAKeywordAFeatureHidesKeepsItsText)
 {
     const std::string not_found = "Error: [0085] Command was not found.";
     const std::string no_role = "Error: [0291] Insufficient privilege.";
+    const std::string not_valid = "Error: [0302] A command entered was not valid.";
     const Steps row = {{"ACTION5.TASKTEXT", "REC.CH7 AXIS1.VL.FB"},
                        {"ACTION5.TASK", "26 (Command Buffer)"},
                        {"ACTION5.SOURCE", "2 (Digital Input)"},
@@ -304,7 +306,7 @@ TEST_F(ActionTableParameterFilesTest, ARowNamingAKeywordAFeatureHidesKeepsItsTex
     Run({{"ACTION5.TASKTEXT REC.CH12 1;REC.CH7 AXIS1.VL.FB", ""},
          {"ACTION5.TASKTEXT", "REC.CH12 1;REC.CH7 AXIS1.VL.FB"},
          {"ACTION5.TASKTEXT AXIS1.IL.INTEN 0", no_role},
-         {"ACTION5.TASKTEXT SFA1.FAULTS 1", not_found},
+         {"ACTION5.TASKTEXT SFA1.FAULTS 1", not_valid},
          {"ACTION5.TASKTEXT", "REC.CH12 1;REC.CH7 AXIS1.VL.FB"}});
 }
 

@@ -1,6 +1,7 @@
-// The fuzz script as a user meets it: a target name it does not know is
-// refused at once, before anything is installed or built, with the names it
-// knows and a failing exit status.
+// The fuzz script as a user meets it: a target name it does not know, or a
+// time that is not a positive whole number of seconds, is refused at once,
+// before anything is installed or built, with a line that says why and a
+// failing exit status.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -14,24 +15,48 @@
 
 namespace {
 
-TEST(FuzzScriptTest, UnknownTargetIsRefusedAtOnceWithTheKnownTargets)
+struct FuzzScriptTestRun
 {
-    // The bound is far below an install or a build; past it the script is ended.
-    const std::string command = "timeout 60 " + ProjectFilePath("scripts/fuzz") + " no-such-target 1 2>&1";
+    int status = -1;
+    std::string output;
+    std::chrono::steady_clock::duration elapsed{};
+};
+
+// The script with `arguments` (shell words), bounded far below an install or
+// a build: past the bound the script is ended.
+FuzzScriptTestRun FuzzScriptTestRunScript(const std::string& arguments)
+{
+    FuzzScriptTestRun run;
+    const std::string command = "timeout 60 " + ProjectFilePath("scripts/fuzz") + " " + arguments + " 2>&1";
     const auto begin = std::chrono::steady_clock::now();
     FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
+    if (pipe == nullptr) {
+        return run;
+    }
     char buffer[4096];
     for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) {
-        output.append(buffer, n);
+        run.output.append(buffer, n);
     }
-    const int status = pclose(pipe);
-    const auto elapsed = std::chrono::steady_clock::now() - begin;
+    run.status = pclose(pipe);
+    run.elapsed = std::chrono::steady_clock::now() - begin;
+    return run;
+}
 
-    ASSERT_TRUE(WIFEXITED(status)) << output;
-    EXPECT_EQ(WEXITSTATUS(status), 2) << output;
-    EXPECT_LT(elapsed, std::chrono::seconds(10));
+// Refused at once: status 2, well inside the bound, and nothing else done.
+void FuzzScriptTestExpectRefusedAtOnce(const FuzzScriptTestRun& run)
+{
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.output;
+    EXPECT_EQ(WEXITSTATUS(run.status), 2) << run.output;
+    EXPECT_LT(run.elapsed, std::chrono::seconds(10));
+    EXPECT_NE(run.output.find("usage: scripts/fuzz [target|all] [seconds]"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Installing"), std::string::npos) << run.output;
+}
+
+TEST(FuzzScriptTest, UnknownTargetIsRefusedAtOnceWithTheKnownTargets)
+{
+    const FuzzScriptTestRun run = FuzzScriptTestRunScript("no-such-target 1");
+    FuzzScriptTestExpectRefusedAtOnce(run);
+    const std::string& output = run.output;
     EXPECT_NE(output.find("unknown target \"no-such-target\""), std::string::npos) << output;
     // "all", which runs every target, is offered too.
     EXPECT_NE(output.find(" all "), std::string::npos) << output;
@@ -47,6 +72,18 @@ TEST(FuzzScriptTest, UnknownTargetIsRefusedAtOnceWithTheKnownTargets)
         ++named;
     }
     EXPECT_GT(named, 0);
+}
+
+TEST(FuzzScriptTest, SecondsThatAreNotAPositiveWholeNumberAreRefusedAtOnce)
+{
+    // With "all", which the script knows: only the time is wrong.
+    for (const std::string seconds : {"abc", "0", "-5", "1.5", "1e3"}) {
+        SCOPED_TRACE(seconds);
+        const FuzzScriptTestRun run = FuzzScriptTestRunScript("all " + seconds);
+        FuzzScriptTestExpectRefusedAtOnce(run);
+        EXPECT_NE(run.output.find("the seconds must be a positive whole number, not \"" + seconds + "\""), std::string::npos)
+            << run.output;
+    }
 }
 
 }  // namespace

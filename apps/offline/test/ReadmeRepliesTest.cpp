@@ -5,8 +5,10 @@
 // the settings no client reaches, the SD walks given symbolic links or
 // meeting paths past 255 characters, the drive names the card refuses, the
 // command line's refused ports and the errors that end the program, the log
-// file's name and the drive time, changing passwords, keyword lines with
-// leading blanks, and a card folder that cannot serve.
+// file's name and the drive time, changing passwords and adding users,
+// keyword lines with leading blanks, the parameter file's decimals, ZEL.PORT
+// and MODBUS.EN at the value they hold, SD.LOADPARAM without its files, and
+// a card folder that cannot serve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -655,19 +658,22 @@ TEST_F(ReadmeRepliesTest, PasswordsUsersAndKeywordLinesAnswerAsTheReadmeSays)
         "Logged in as admin, `(DRV.SETUSERPWD) admin <new>` changes admin's password \\((\\d+) to (\\d+) "
         "characters\\); `(DRV.ADDUSER) <name> <password>` adds a user, with a name of (\\d+) to (\\d+) letters, "
         "digits or \"_\" and a password of (\\d+) to (\\d+) characters \\(a longer name or password, or a shorter "
-        "one, answers \"([^\"]+)\" or \"([^\"]+)\"\\), who may change its own password with DRV.SETUSERPWD under the "
-        "same rule\\. The users and their passwords live in the simulated flash: after `stop` and `start` the users "
-        "are admin alone, with the serial as password\\.");
+        "one, answers \"([^\"]+)\" or \"([^\"]+)\"; a name holding any other character, `([^`]+)` say, answers "
+        "\"([^\"]+)\" whatever its size\\), who may change its own password with DRV.SETUSERPWD under the same "
+        "rule\\. The users and their passwords live in the simulated flash: after `stop` and `start` the users are "
+        "admin alone, with the serial as password\\.");
     const std::smatch blanks = Readme(
         "A keyword line starts with the keyword: a line that starts with a blank or a tab \\(a blank, then "
         "`(DRV.NAME)`\\) answers error (\\d+) \\(\"([^\"]+)\"\\)\\.");
-    ASSERT_EQ(users.size(), 11U);
+    ASSERT_EQ(users.size(), 13U);
     ASSERT_EQ(blanks.size(), 4U);
     const std::string set = users[1].str() + " ";
     const std::string add = users[4].str() + " ";
     const auto size = [&users](int group) { return static_cast<std::size_t>(std::stoul(users[group].str())); };
     const std::string bad_name = users[9].str();
     const std::string bad_password = users[10].str();
+    const std::string other_character = users[11].str();
+    const std::string bad_character = users[12].str();
     const std::string serial = "0-0000-00000";
 
     ReadmeRepliesProgram program;
@@ -687,13 +693,17 @@ TEST_F(ReadmeRepliesTest, PasswordsUsersAndKeywordLinesAnswerAsTheReadmeSays)
     ASSERT_EQ(program.Ask("DRV.LOGIN admin " + admin), "");
     ASSERT_EQ(program.Ask(set + "admin " + std::string(size(3), 'r')), "");
 
-    // A user's name and password sizes.
+    // A user's name and password sizes, and a name with another character
+    // than letters, digits and "_", of a size taken or not.
     const std::string password(size(7), 'w');
     const std::pair<std::string, std::string> refused[] = {
         {std::string(size(5) - 1, 'u') + " " + password, bad_name},
         {std::string(size(6) + 1, 'u') + " " + password, bad_name},
         {std::string(size(5), 'u') + " " + std::string(size(7) - 1, 'w'), bad_password},
         {std::string(size(5), 'u') + " " + std::string(size(8) + 1, 'w'), bad_password},
+        {other_character + " " + password, bad_character},
+        {"u-" + std::string(size(5) - 3, 'u') + " " + password, bad_character},
+        {"u." + std::string(size(6), 'u') + " " + password, bad_character},
     };
     for (const auto& [arguments, reply] : refused) {
         EXPECT_EQ(program.Ask(add + arguments), reply) << arguments;
@@ -713,6 +723,156 @@ TEST_F(ReadmeRepliesTest, PasswordsUsersAndKeywordLinesAnswerAsTheReadmeSays)
     program.Restart();
     ASSERT_EQ(program.Ask("DRV.LOGIN admin " + serial), "");
     EXPECT_EQ(program.Ask("DRV.LISTUSERS"), "admin");
+}
+
+// The parameter file holds each value with the decimals its keyword reads
+// with, as DRV.NVLIST lists it: the README's examples, and no value of the
+// file with other decimals than three, six or none.
+TEST_F(ReadmeRepliesTest, SavedValuesKeepTheDecimalsTheyReadWith)
+{
+    const std::smatch saved = Readme(
+        "SD\\.SAVEPARAM writes each value as DRV\\.NVLIST lists it, in the units in force and with the decimals the "
+        "keyword reads with: three for a value kept in thousandths of its unit \\(([A-Z0-9.]+) reads \"([^\"]+)\"\\), "
+        "six for a floating-point one \\(([A-Z0-9., ]+): after `([A-Z0-9.]+) ([0-9.]+)` \\4 reads and is saved as "
+        "\"([^\"]+)\"\\), none for a whole number \\(([A-Z0-9.]+)\\);");
+    ASSERT_EQ(saved.size(), 8U);
+    const ScopedSdRoot card;
+    ReadmeRepliesProgram program;
+    ASSERT_EQ(program.Ask(saved[4].str() + " " + saved[5].str()), "");
+    EXPECT_EQ(program.Ask(saved[4].str()), saved[6].str());
+    EXPECT_EQ(program.Ask(saved[1].str()), saved[2].str());
+    ASSERT_EQ(program.Ask("SD.SAVEPARAM"), "");
+    const std::string file = ScopedSdRoot::Read(card.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx");
+    const std::string listed = program.Ask("DRV.NVLIST");
+
+    const auto decimals = [](const std::string& value) {
+        const std::size_t dot = value.find('.');
+        return dot == std::string::npos ? 0 : value.size() - dot - 1;
+    };
+    std::vector<std::pair<std::string, std::size_t>> keywords = {{saved[1].str(), 3}, {saved[7].str(), 0}};
+    const std::string floating = saved[3].str();
+    const std::regex name("[A-Z0-9.]+");
+    for (auto k = std::sregex_iterator(floating.begin(), floating.end(), name); k != std::sregex_iterator(); ++k) {
+        keywords.emplace_back(k->str(), 6);
+    }
+    ASSERT_EQ(keywords.size(), 5U);
+    for (const auto& [keyword, count] : keywords) {
+        SCOPED_TRACE(keyword);
+        const std::string read = program.Ask(keyword);
+        const std::string value = read.substr(0, read.find(' '));  // without the units
+        EXPECT_EQ(decimals(value), count) << read;
+        const std::string line = "\r\n" + keyword + " " + value + "\r\n";
+        EXPECT_NE(file.find(line), std::string::npos);
+        EXPECT_NE(listed.find(line), std::string::npos);
+    }
+    EXPECT_NE(file.find("\r\n" + saved[4].str() + " " + saved[6].str() + "\r\n"), std::string::npos);
+
+    // Every number the file holds, the last word of a line (comment lines aside).
+    const std::regex number("-?[0-9]+(\\.[0-9]+)?");
+    std::size_t numbers = 0;
+    for (std::size_t at = 0, end = 0; at < file.size(); at = end + 2) {
+        end = std::min(file.find("\r\n", at), file.size());
+        const std::string line = file.substr(at, end - at);
+        const std::string value = line.substr(line.rfind(' ') + 1);
+        if (line.starts_with("#") || !std::regex_match(value, number)) {
+            continue;
+        }
+        const std::size_t count = decimals(value);
+        EXPECT_TRUE(count == 0 || count == 3 || count == 6) << line;
+        ++numbers;
+    }
+    EXPECT_GT(numbers, 1000U);
+}
+
+// ZEL.PORT and MODBUS.EN written again at the value they hold, typed and as
+// a parameter file's lines, and DRV.NVLOAD of a saved state that holds them.
+TEST_F(ReadmeRepliesTest, NetworkSwitchesAtTheValueTheyHoldAnswerAsTheReadmeSays)
+{
+    const std::smatch kept = Readme(
+        "a non-zero (ZEL\\.PORT) is kept but answers \"([^\"]+)\"\\), no Modbus TCP server listens \\((MODBUS\\.EN) "
+        "(0), typed or a parameter file's line, is kept but answers \"([^\"]+)\"");
+    const std::smatch again = Readme(
+        "Written again at the value it holds, ZEL\\.PORT or MODBUS\\.EN answers nothing, typed or as a parameter "
+        "file's line: a file holding `(ZEL\\.PORT [0-9]+)` and `(MODBUS\\.EN 0)` answers its first failing line's "
+        "error at the first SD\\.LOADPARAM and nothing when loaded again\\. (DRV\\.NVLOAD) answers error (\\d+) "
+        "\\(\"([^\"]+)\"\\) every time the flash holds such a value \\((DRV\\.NVSAVE) keeps it\\), after a line for "
+        "each, \"([^\"]+)\" say\\.");
+    ASSERT_EQ(kept.size(), 6U);
+    ASSERT_EQ(again.size(), 8U);
+    const std::string port = again[1].str();
+    const std::string modbus = again[2].str();
+    const std::string port_error = "Error: [0003] " + kept[2].str();
+    const std::string modbus_error = "Error: [0001] " + kept[5].str();
+
+    const ScopedSdRoot card;
+    ReadmeRepliesProgram program;
+    const std::pair<std::string, std::string> typed[] = {
+        {port, port_error}, {port, ""}, {modbus, modbus_error}, {modbus, ""}, {again[6].str(), ""},
+    };
+    for (const auto& [line, reply] : typed) {
+        EXPECT_EQ(program.Ask(line), reply) << line;
+    }
+    const std::string load = "(" + modbus + ") Load Error: [1] " + kept[5].str() + "\r\n" + again[7].str() + "\r\n" +
+                             ReadmeRepliesError(again[4].str(), again[5].str());
+    ASSERT_EQ(again[7].str(), "(" + port + ") Load Error: [3] " + kept[2].str());
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_EQ(program.Ask(again[3].str()), load);
+        EXPECT_EQ(program.Ask(kept[1].str()), port.substr(port.find(' ') + 1));
+        EXPECT_EQ(program.Ask(kept[3].str()), kept[4].str());
+    }
+
+    // The file's lines, on a drive whose flash is empty again.
+    ASSERT_EQ(program.Ask("SD.SAVEPARAM"), "");
+    const std::filesystem::path file = card.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx";
+    const std::string header = ScopedSdRoot::Read(file).substr(0, ScopedSdRoot::Read(file).find("\r\nDRV.NVVER ") + 2);
+    ScopedSdRoot::Write(file, header + port + "\r\n" + modbus + "\r\n");
+    program.Restart();
+    EXPECT_EQ(program.Ask("SD.LOADPARAM"), port_error);
+    EXPECT_EQ(program.Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(program.Ask(kept[1].str()), port.substr(port.find(' ') + 1));
+    EXPECT_EQ(program.Ask(kept[3].str()), kept[4].str());
+}
+
+// SD.LOADPARAM on a card without the drive's folder, and with a folder that
+// lacks one of the two files SD.SAVEPARAM writes; the log names the missing
+// file.
+TEST_F(ReadmeRepliesTest, ParameterLoadWithoutItsFilesAnswersAsTheReadmeSays)
+{
+    const std::smatch missing = Readme(
+        "(SD\\.LOADPARAM) finds the parameter file through the drive's \"(drv_info\\.txt)\": on a card without the "
+        "drive's folder, or with a folder that holds no \"drv_info\\.txt\", it answers error (\\d+) \\(\"([^\"]+)\"\\); "
+        "when the folder holds \"drv_info\\.txt\" but no \"(parameters\\.vrx)\" \\(after `(SD\\.DELETEFILE ([^`]+))`, "
+        "say\\), it answers error (\\d+) \\(\"([^\"]+)\"\\), the answer it shares with SD\\.LOADFW\\.START's missing "
+        "image\\. Where the folder is there, only `(log)` names the file that is missing\\. (SD\\.SAVEPARAM) writes "
+        "both files\\.");
+    ASSERT_EQ(missing.size(), 12U);
+    const std::string load = missing[1].str();
+    const std::string not_found = ReadmeRepliesError(missing[3].str(), missing[4].str());
+    const std::string parameters = missing[7].str();
+    const std::string folder = parameters.substr(0, parameters.rfind('/') + 1);
+    ASSERT_EQ(parameters, folder + missing[5].str());
+
+    const ScopedSdRoot card;
+    ReadmeRepliesProgram program;
+    const auto logged = [&program, &missing](const std::string& text) {
+        return program.Program().Command(missing[10].str()).find(text) != std::string::npos;
+    };
+    EXPECT_EQ(program.Ask(load), not_found);
+    ASSERT_EQ(program.Ask(missing[11].str()), "");
+    EXPECT_EQ(ScopedSdRoot::Entries(card.Root() / "vrx7t_drives"),
+              (std::set<std::string>{"no-name/", "no-name/" + missing[2].str(), "no-name/" + missing[5].str()}));
+    ASSERT_EQ(program.Ask(load), "");
+
+    ASSERT_EQ(program.Ask(missing[6].str()), "");
+    EXPECT_FALSE(logged(parameters));
+    EXPECT_EQ(program.Ask(load), ReadmeRepliesError(missing[8].str(), missing[9].str()));
+    EXPECT_TRUE(logged(parameters));
+
+    ASSERT_EQ(program.Ask(missing[11].str()), "");
+    ASSERT_EQ(program.Ask("SD.DELETEFILE " + folder + missing[2].str()), "");
+    EXPECT_FALSE(logged(folder + missing[2].str()));
+    EXPECT_EQ(program.Ask(load), not_found);
+    EXPECT_TRUE(logged(folder + missing[2].str()));
 }
 
 // A VRX_SD_ROOT that cannot serve: "/" and a file. The drive starts, logs

@@ -494,15 +494,20 @@ void CTableTextCommand::Reply(CCommandRequest& request, const std::string& text)
     request.SetText(m_buffer.data());
 }
 
-EStatus CTableTextCommand::CheckWriter(const CCommandRequest& request, const CCommand& named) const
+EStatus CTableTextCommand::CheckWriter(const CCommandRequest& request, const CCommand& named, EStatus unknown) const
 {
     if (request.operation != CmdOperation::Write) {
         return STATUS_SUCCESS;
     }
     const CService* service = Resources().GetService();
+    if (service == nullptr) {
+        return STATUS_SUCCESS;
+    }
     // Naming is not running: a keyword hidden for now may be named, one the
-    // role may not write may not.
-    return service != nullptr ? service->CheckRoleRights(named) : STATUS_SUCCESS;
+    // role may not write may not. One the role may not see does not exist
+    // for it, so the text tells it no more than it would of an unknown name.
+    const EStatus rights = service->CheckRoleRights(named);
+    return rights == CmdStatus::NotFound ? unknown : rights;
 }
 
 // ---- source text ----
@@ -562,7 +567,7 @@ EStatus ActionSourceTextCommand::AssignText(const char* written, const CCommandR
         return CmdStatus::ParameterNotReadable;
     }
     const bool is_array = tokens.size() == 2 && named->IsArray();
-    EStatus status = CheckWriter(request, *named);
+    EStatus status = CheckWriter(request, *named, CmdStatus::ParameterNotReadable);
     if (status != STATUS_SUCCESS) {
         return status;
     }
@@ -645,7 +650,7 @@ EStatus ActionTaskTextCommand::AssignCommandBuffer(const char* written, const CC
         if (command == nullptr) {
             return CmdStatus::InvalidCommand;
         }
-        EStatus status = CheckWriter(request, *command);
+        EStatus status = CheckWriter(request, *command, CmdStatus::InvalidCommand);
         if (status != STATUS_SUCCESS) {
             return status;
         }

@@ -135,9 +135,10 @@ protected:
     // the buffer.
     void Reply(CCommandRequest& request, const std::string& text);
     // The interpreter's answer to the writing user for a keyword a text
-    // names; requests that do not come from a user (the NV restore writes
-    // internal values) are not checked.
-    EStatus CheckWriter(const CCommandRequest& request, const CCommand& named) const;
+    // names, where a keyword hidden from the user's role answers `unknown`,
+    // the text's answer for a name no keyword has; requests that do not come
+    // from a user (the NV restore writes internal values) are not checked.
+    EStatus CheckWriter(const CCommandRequest& request, const CCommand& named, EStatus unknown) const;
     CCommandList& List() const { return m_list; }
 
 private:
