@@ -1368,26 +1368,41 @@ EStatus SDCardManager::SetLogEnable(bool enable)
 EStatus SDCardManager::StartLogFile()
 {
     (void)CloseLogFile();
-    // Two files started within one second would share a name, and the
-    // rename of the second would replace the first: such a file gets a
-    // number. Anything at a name takes it, a link too (it is never written
-    // through).
+    // Two files started within one second would share a name: such a file
+    // gets a number. Every drive on the card may start one at the same
+    // moment, so a name is taken by creating its open file ("~") new; a name
+    // whose closed file stands (a link too: it is never written through) is
+    // passed over, also when it appears as the open file is made (another
+    // drive closed its log under it just then).
     auto taken = [this](const std::string& sd_path) {
         fs::path host;
         std::error_code ec;
         return m_card.ToHostPath(sd_path, host, false) == STATUS_SUCCESS && fs::exists(fs::symlink_status(host, ec));
     };
     const std::string stem = m_log_folder + "/log_" + FormatDriveTime(LOG_TIME_FORMAT);
-    std::string path = stem + ".txt";
-    for (int number = 1; number < 1000; ++number) {
-        if (!taken(path) && !taken(path + TEMPORARY_SUFFIX)) {
-            break;
+    for (int number = 0; number < MAX_LOG_NAME_NUMBER; ++number) {
+        const std::string path = number == 0 ? stem + ".txt" : stem + "-" + std::to_string(number) + ".txt";
+        if (taken(path)) {
+            continue;
         }
-        path = stem + "-" + std::to_string(number) + ".txt";
+        auto file = std::make_unique<SDFile>(m_card, path + TEMPORARY_SUFFIX);
+        const EStatus status = file->Open(SDFile::Mode::Create);
+        if (status != STATUS_SUCCESS) {
+            // Another drive holds the name (or has closed its log under it).
+            if (taken(path + TEMPORARY_SUFFIX) || taken(path)) {
+                continue;
+            }
+            return status;
+        }
+        if (taken(path)) {
+            (void)file->Remove();
+            continue;
+        }
+        m_log_file = std::move(file);
+        m_log_size = 0;
+        return STATUS_SUCCESS;
     }
-    m_log_file = std::make_unique<SDFile>(m_card, path + TEMPORARY_SUFFIX);
-    m_log_size = 0;
-    return m_log_file->Open(SDFile::Mode::Create);
+    return CmdStatus::SdFileError;
 }
 
 void SDCardManager::AppendLogText(const char* text)

@@ -86,6 +86,8 @@ public:
     static constexpr const char* LOG_TIME_FORMAT = "%.4dd-%.2dh-%.2dm-%.2ds";
     // A log file is rotated at the first entry after it grew beyond this.
     static constexpr std::uint32_t LOG_FILE_LIMIT = 1048576;
+    // Log files started within one second take the numbers below this.
+    static constexpr int MAX_LOG_NAME_NUMBER = 1000;
     // The largest drive information or parameter file read into memory.
     static constexpr std::uint32_t MAX_TEXT_FILE_SIZE = 16U * 1024U * 1024U;
     static constexpr std::size_t READ_CHUNK = 128;
@@ -283,6 +285,8 @@ public:
     // Setter of SD.LOGEN. A set flag whose log file could not be started is
     // tried again at the next write of 1.
     EStatus SetLogEnable(bool enable);
+    // Closes the current log file and opens the next under a name no other
+    // drive holds; a failure leaves no log file open and no name taken.
     EStatus StartLogFile();
     // Runs on the thread that feeds the SD log reader (none in this program).
     void AppendLogText(const char* text) override;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
+#include <random>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -19,6 +21,51 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uintmax_t FOUR_GIB = 0x100000000ULL;
+// The name of a file written beside its own name: that name and this many
+// letters or digits.
+constexpr std::size_t SDFILE_BESIDE_MARK_LENGTH = 6;
+constexpr const char SDFILE_BESIDE_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int SDFILE_BESIDE_TRIES = 100;
+
+// True when `name` is `own` followed by a mark of a file beside it.
+bool SDFileIsBesideName(const std::string& name, const std::string& own)
+{
+    if (name.size() != own.size() + SDFILE_BESIDE_MARK_LENGTH || name.compare(0, own.size(), own) != 0) {
+        return false;
+    }
+    for (std::size_t i = own.size(); i < name.size(); ++i) {
+        if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Creates a new file beside `own` under a name of its own, with the mode
+// every new file of the card gets; -1 when the host refuses.
+int SDFileCreateBeside(const fs::path& own, std::string& beside)
+{
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> letter(0, sizeof(SDFILE_BESIDE_LETTERS) - 2);
+    for (int attempt = 0; attempt < SDFILE_BESIDE_TRIES; ++attempt) {
+        std::string name = own.string();
+        for (std::size_t i = 0; i < SDFILE_BESIDE_MARK_LENGTH; ++i) {
+            name += SDFILE_BESIDE_LETTERS[letter(generator)];
+        }
+        int fd = -1;
+        do {
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            beside = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    return -1;
+}
 
 // Clears the host's read-only state of a file: owner write permission.
 bool AddOwnerWrite(int fd)
@@ -56,20 +103,24 @@ SDFile::~SDFile()
 
 EStatus SDFile::OwnHostPath(fs::path& own) const
 {
-    if (m_path_status != STATUS_SUCCESS) {
-        return m_path_status;
-    }
+    // Checked on its own: a last link that leads nowhere or off the card is
+    // still an entry of the card.
     return m_card.ToHostPath(m_sd_path, own, false);
 }
 
-EStatus SDFile::LockFolder(const fs::path& folder)
+EStatus SDFile::LockFolder(const fs::path& folder, bool& held)
 {
+    held = false;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return CmdStatus::SdFileError;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FOLDER_LOCK_WAIT_MS);
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            held = true;
+            break;
+        }
         if (errno == EINTR) {
             continue;
         }
@@ -92,6 +143,22 @@ void SDFile::UnlockFolder()
     SDFileCloseDescriptor(m_folder_fd);
 }
 
+void SDFile::RemoveLeftBeside() const
+{
+    // Only a writer that holds the folder's lock has a file beside its name:
+    // one found now was left by a writer that was ended while it wrote.
+    const std::string own = m_host_path.filename().string();
+    std::error_code ec;
+    for (fs::directory_iterator it(m_host_path.parent_path(), ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
+        std::error_code status_ec;
+        if (SDFileIsBesideName(it->path().filename().string(), own) &&
+            fs::is_regular_file(it->symlink_status(status_ec)) && !status_ec) {
+            (void)::unlink(it->path().c_str());
+        }
+    }
+}
+
 void SDFile::DiscardBeside()
 {
     if (!m_beside.empty()) {
@@ -102,14 +169,14 @@ void SDFile::DiscardBeside()
 
 EStatus SDFile::Open(Mode mode)
 {
-    if (m_path_status != STATUS_SUCCESS) {
-        return m_path_status;
-    }
     (void)Close();
     DiscardBeside();
     UnlockFolder();
     int fd = -1;
     if (mode == Mode::Read) {
+        if (m_path_status != STATUS_SUCCESS) {
+            return m_path_status;
+        }
         // The checked path is already resolved: a link that appeared since is
         // not followed. Without waiting: a named pipe on the card would
         // otherwise hold the opening thread until a peer appears.
@@ -130,17 +197,21 @@ EStatus SDFile::Open(Mode mode)
         }
         m_host_path = std::move(own);
         if (mode == Mode::Replace) {
-            const EStatus locked = LockFolder(m_host_path.parent_path());
+            bool held = false;
+            const EStatus locked = LockFolder(m_host_path.parent_path(), held);
             if (locked != STATUS_SUCCESS) {
                 return locked;
+            }
+            if (held) {
+                RemoveLeftBeside();
             }
         }
         do {
             fd = ::open(m_host_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0 && errno == EEXIST && mode == Mode::Replace) {
-            std::string beside = m_host_path.string() + "XXXXXX";
-            fd = ::mkostemp(beside.data(), O_CLOEXEC);
+            std::string beside;
+            fd = SDFileCreateBeside(m_host_path, beside);
             if (fd >= 0) {
                 m_beside = std::move(beside);
             }
@@ -300,13 +371,10 @@ EStatus SDFile::Rename(std::string_view new_sd_path)
     if (status != STATUS_SUCCESS) {
         return status;
     }
-    // A link at the new name that leads off the card refuses like any path
-    // that leaves it; one that stays on it is replaced, not followed.
+    // A link at the new name is replaced, wherever it leads: the rename
+    // changes the card's own entry and nothing the link points to.
     fs::path target;
-    status = m_card.ToHostPath(new_sd_path, target);
-    if (status == STATUS_SUCCESS) {
-        status = m_card.ToHostPath(new_sd_path, target, false);
-    }
+    status = m_card.ToHostPath(new_sd_path, target, false);
     if (status != STATUS_SUCCESS) {
         return status;
     }

@@ -2,7 +2,9 @@
 // remove and rename on the host. A path that leaves the card is refused with
 // 357 by every operation and touches nothing. A file is written only when it
 // was created new: an existing file, or a link, at a name the drive writes is
-// never written through; a rename replaces what stands at the new name.
+// never written through; a rename replaces what stands at the new name, a
+// link too, wherever it leads. Reading follows a last link that stays on the
+// card; Exists is false for one that leads nowhere or off it.
 #pragma once
 
 #include <cstddef>
@@ -46,8 +48,11 @@ public:
     // every drive on the card) take turns; 96 when it cannot be had within
     // FOLDER_LOCK_WAIT_MS. When something already stands at the name (what an
     // earlier write left, a link), it stays as it is and the new file is made
-    // under a name of its own beside it ("<name>XXXXXX"); Keep or Rename moves
-    // it to its name once it is complete, and a file never completed is removed.
+    // under a name of its own beside it ("<name>" and six letters or digits);
+    // Keep or Rename moves it to its name once it is complete, and a file
+    // never completed is removed. With the lock, Replace first removes such
+    // files that a writer ended while it wrote left beside the name. Every
+    // new file gets the host's usual mode (0666 less the umask).
     EStatus Open(Mode mode);
     EStatus Close();
     // Every byte in one call, fed to the attached CRC; 96 when not open or
@@ -71,9 +76,9 @@ public:
     // stood there); 96 when the host refuses.
     EStatus Keep();
     // 3 for a new path of 256 characters or more; the new path is checked
-    // like the first (357 for a link there that leads off the card); 96 when
-    // the host refuses. One rename replaces whatever has the new name: a link
-    // there is replaced, never followed.
+    // like the first, its last part not followed; 96 when the host refuses.
+    // One rename replaces whatever has the new name: a link there is
+    // replaced, never followed, wherever it leads.
     EStatus Rename(std::string_view new_sd_path);
     void AttachCrc(CCrc32* crc) { m_crc = crc; }
 
@@ -82,10 +87,15 @@ public:
 private:
     // The checked host form of the name itself (a last link not resolved).
     EStatus OwnHostPath(std::filesystem::path& own) const;
-    EStatus LockFolder(const std::filesystem::path& folder);
+    // `held` tells whether the host gave the lock (a host without folder
+    // locks answers success without it).
+    EStatus LockFolder(const std::filesystem::path& folder, bool& held);
     void UnlockFolder();
     // Removes a Replace file made beside its name that was never completed.
     void DiscardBeside();
+    // Removes the regular files beside the name that earlier writers left
+    // (only with the folder's lock held).
+    void RemoveLeftBeside() const;
 
     const SDCardOrganizer& m_card;
     std::string m_sd_path;

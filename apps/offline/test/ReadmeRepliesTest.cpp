@@ -3,12 +3,13 @@
 // the replies to wrong answers of the Maintainer challenge and to answers
 // without one, FB#.USERID on the simulated encoders, an empty VRX_SD_ROOT,
 // the settings no client reaches, the SD walks given symbolic links or
-// meeting paths past 255 characters, the drive names the card refuses, the
-// command line's refused ports and the errors that end the program, the log
-// file's name and the drive time, changing passwords and adding users,
-// keyword lines with leading blanks, the parameter file's decimals, ZEL.PORT
-// and MODBUS.EN at the value they hold, SD.LOADPARAM without its files, and
-// a card folder that cannot serve.
+// meeting paths past 255 characters, the drive names the card refuses, a
+// drive folder the card holds as a file or a link, the command line's
+// refused ports and the errors that end the program, the log file's name and
+// the drive time, changing passwords and adding users, keyword lines with
+// leading blanks, the parameter file's decimals, ZEL.PORT and MODBUS.EN at
+// the value they hold, SD.LOADPARAM without its files, and a card folder that
+// cannot serve.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -470,6 +471,72 @@ TEST_F(ReadmeRepliesTest, DriveNamesTheCardRefusesAnswerAsTheReadmeSays)
     EXPECT_EQ(program.Ask("DRV.NAME"), "");
     fs::remove_all(card.Root() / "vrx7t_drives");  // the card as it was before
     refused();
+}
+
+// A drive name whose folder the card holds as a file, or as a link that
+// leads nowhere, to itself or off the card: nothing is written and the link
+// stays. A link to a folder on the card is followed.
+TEST_F(ReadmeRepliesTest, ADriveFolderTheCardCannotHoldAnswersAsTheReadmeSays)
+{
+    const std::smatch folder = Readme(
+        "When the card holds something else than a folder under that name, the folder cannot be made: for a file "
+        "there (SD.SAVEPARAM) and (SD.LOGEN 1) answer error (\\d+) \\(\"([^\"]+)\"\\) and (SD.LOADPARAM) error "
+        "(\\d+) \\(\"([^\"]+)\"\\); for a link that leads nowhere, to itself or off the card all three answer "
+        "error (\\d+); nothing is written, and the link stays\\. A link to a folder on the card is followed\\.");
+    ASSERT_EQ(folder.size(), 9U);
+    const std::string prohibited = ReadmeRepliesError(folder[3].str(), folder[4].str());
+    const std::string not_found = ReadmeRepliesError(folder[6].str(), folder[7].str());
+    const std::string link_error = ReadmeRepliesError(folder[8].str(), folder[4].str());
+    const std::string save = folder[1].str();
+    const std::string log = folder[2].str();
+    const std::string load = folder[5].str();
+
+    namespace fs = std::filesystem;
+    const ScopedSdRoot card;
+    ReadmeRepliesProgram program;
+    ASSERT_EQ(program.Ask("DRV.NAME taken"), "");
+    const fs::path at = card.Root() / "vrx7t_drives" / "taken";
+    const fs::path outside = card.Outside() / "folder";
+    const fs::path elsewhere = card.Root() / "elsewhere";
+    const struct
+    {
+        const char* what;
+        fs::path link;  // empty: a file
+        std::string reply;
+        std::string load_reply;
+    } cases[] = {
+        {"a file", {}, prohibited, not_found},
+        {"a link that leads nowhere", "nothing-here", link_error, link_error},
+        {"a link to itself", "taken", link_error, link_error},
+        {"a link off the card", outside, link_error, link_error},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(card.Root());
+        fs::remove_all(outside);
+        fs::create_directories(outside);
+        if (c.link.empty()) {
+            ScopedSdRoot::Write(at, "not a folder");
+        } else {
+            fs::create_directories(at.parent_path());
+            fs::create_symlink(c.link, at);
+        }
+        const std::set<std::string> before = ScopedSdRoot::Entries(card.Root());
+        EXPECT_EQ(program.Ask(save), c.reply);
+        EXPECT_EQ(program.Ask(log), c.reply);
+        EXPECT_EQ(program.Ask(load), c.load_reply);
+        EXPECT_EQ(ScopedSdRoot::Entries(card.Root()), before);
+        EXPECT_TRUE(fs::is_empty(outside));
+        ASSERT_EQ(program.Ask("SD.LOGEN 0"), "");
+    }
+
+    fs::remove_all(card.Root());
+    fs::create_directories(elsewhere);
+    fs::create_directories(at.parent_path());
+    fs::create_directory_symlink(elsewhere, at);
+    EXPECT_EQ(program.Ask(save), "");
+    EXPECT_EQ(program.Ask(load), "");
+    EXPECT_TRUE(fs::is_regular_file(elsewhere / "parameters.vrx"));
 }
 
 // "-p" takes a port only as the whole rest of its argument; the README's
