@@ -752,17 +752,36 @@ EStatus CRecorder::ConvertTriggerValue(bool from_setter)
         VRX_LOG(SOURCE_PATH, Log::Thread, Log::Warning, "Trigger value for %s has unknown type", keyword->GetName());
         return CmdStatus::InvalidData;
     }
-    if (type == 14 || type == 16) {
+    const bool is_double = IsDoubleTriggerType(type);
+    const EStatus status = ConvertTriggerLevel(*keyword, is_double);
+    if (status != STATUS_SUCCESS && !from_setter) {
+        m_trigger_value = 0.0;
+        m_trigger_level = is_double ? std::bit_cast<std::int64_t>(0.0) : 0;
+        m_level_is_double = is_double ? 1 : 0;
+    }
+    return status;
+}
+
+void CRecorder::FollowTriggerUnits()
+{
+    CCommand* keyword = m_channels[m_trigger_index].keyword;
+    if (IsBusy() || keyword == nullptr || keyword->GetDataType() == 0) {
+        return;
+    }
+    // A value the conversion in force refuses leaves the level, as a
+    // refused TRIGVAL write does.
+    (void)ConvertTriggerLevel(*keyword, IsDoubleTriggerType(keyword->GetDataType()));
+}
+
+EStatus CRecorder::ConvertTriggerLevel(CCommand& keyword, bool is_double)
+{
+    if (is_double) {
         // The double conversion takes a 32-bit whole number: the fraction is
         // cut, and a value past the 32-bit range is held at its nearest end.
         double internal = 0.0;
-        const EStatus status = keyword->ToInternal(ConvertRounding::ToInt32Saturated(m_trigger_value), &internal);
+        const EStatus status = keyword.ToInternal(ConvertRounding::ToInt32Saturated(m_trigger_value), &internal);
         if (status == STATUS_SUCCESS) {
             m_trigger_level = std::bit_cast<std::int64_t>(internal);
-            m_level_is_double = 1;
-        } else if (!from_setter) {
-            m_trigger_value = 0.0;
-            m_trigger_level = std::bit_cast<std::int64_t>(0.0);
             m_level_is_double = 1;
         }
         return status;
@@ -774,22 +793,17 @@ EStatus CRecorder::ConvertTriggerValue(bool from_setter)
     // Both conversions round, so the level is the internal value nearest to
     // the converted one that the channel reads as the number, when one does.
     const std::int64_t user = ConvertRounding::TruncToInt64(
-        NearestReading::WholeSteps(m_trigger_value, IsFloatChannel(*keyword) ? 1000.0 : 1.0));
+        NearestReading::WholeSteps(m_trigger_value, IsFloatChannel(keyword) ? 1000.0 : 1.0));
     std::int64_t internal = 0;
-    const EStatus status = keyword->ToInternal(user, &internal);
+    const EStatus status = keyword.ToInternal(user, &internal);
     if (status == STATUS_SUCCESS) {
         const std::optional<std::int64_t> level = NearestReading::FindReading(
             internal, INT64_MIN, INT64_MAX, user,
-            [keyword](std::int64_t candidate, std::int64_t& shown) {
-                return keyword->ToUser(candidate, &shown) == STATUS_SUCCESS;
+            [&keyword](std::int64_t candidate, std::int64_t& shown) {
+                return keyword.ToUser(candidate, &shown) == STATUS_SUCCESS;
             },
             [](std::int64_t shown, std::int64_t written) { return shown == written; });
-        internal = level.value_or(internal);
-        m_trigger_level = internal;
-        m_level_is_double = 0;
-    } else if (!from_setter) {
-        m_trigger_value = 0.0;
-        m_trigger_level = 0;
+        m_trigger_level = level.value_or(internal);
         m_level_is_double = 0;
     }
     return status;

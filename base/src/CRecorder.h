@@ -122,6 +122,11 @@ public:
     EStatus Arm();
     EStatus Off();
     EStatus ConvertTriggerValue(bool from_setter);
+    // Converts the trigger value again with the trigger keyword's conversion
+    // in force, so that the level stands for the value TRIGVAL shows after
+    // that keyword's units changed; nothing while a recording is armed or
+    // running, nor when the conversion refuses the value now.
+    void FollowTriggerUnits();
     EStatus GetRecordingInfo(RecordingInfo& info);
     EStatus GetRetrieveInfo(RecordingInfo& info, const std::uint32_t* start);
     // Binds the default channels; a keyword that is not registered leaves its
@@ -199,6 +204,11 @@ private:
     bool IsBusy() const { return m_state != IDLE && m_state != DONE && m_state != OFF; }
     void ClampPoints();
     void RecomputePreTrigger() { m_pre_trigger_points = m_points * m_trigger_position / 100U; }
+    // Data-type codes 14 and 16 (double, double array) hold a double level.
+    static bool IsDoubleTriggerType(std::uint8_t type) { return type == 14 || type == 16; }
+    // The trigger value in the keyword's internal unit into the level; a
+    // refused conversion leaves the level and answers its status.
+    EStatus ConvertTriggerLevel(CCommand& keyword, bool is_double);
     void FillChannels(RecordingInfo& info) const;
     // No buffer: 32; stop type 0 before the done state: 22 (the info emptied).
     EStatus CheckRetrievable(RecordingInfo& info) const;

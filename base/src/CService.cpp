@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <type_traits>
@@ -260,6 +261,9 @@ void CService::ExecuteLine(CMessageServiceObject* message, std::uint32_t multipl
             status = m_commands->GetCommandInstance(request.id, command->GetInstance())->Execute(request);
         }
         m_thread_monitor.Stop();
+        for (const std::function<void()>& observer : m_line_observers) {
+            observer();
+        }
     }
     CCharBuf& reply = *context.reply;
     if (status != STATUS_SUCCESS && status != CmdStatus::EmptyLine) {

@@ -151,6 +151,10 @@ public:
     CThreadMonitor& GetThreadMonitor() { return m_thread_monitor; }
 
     void AddActivityFlag(bool& flag) { m_activity_flags.push_back(&flag); }
+    // Called after every keyword line the interpreter has run, whatever its
+    // answer: for values another component keeps derived from keywords that
+    // any line may change.
+    void AddLineObserver(std::function<void()> observer) { m_line_observers.push_back(std::move(observer)); }
     bool IsListed(std::uint64_t flags) const;
 
     EStatus PrintTuningParameters(CCharBuf& buffer, std::uint16_t axis);
@@ -250,6 +254,7 @@ private:
     RoleLevelFunction m_role_level;
     AdminFunction m_is_admin;
     std::vector<bool*> m_activity_flags;
+    std::vector<std::function<void()>> m_line_observers;
     bool m_feedback_protected = true;
     std::string m_relock_word;
     std::string m_unlock_word;

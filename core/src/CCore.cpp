@@ -583,6 +583,8 @@ void CCore::AddRecorder(CRecorder& recorder)
 {
     m_recorders.push_back(&recorder);
     m_service->AddActivityFlag(recorder.GetEventFlag());
+    // A line may change the units of the recorder's trigger keyword.
+    m_service->AddLineObserver([&recorder] { recorder.FollowTriggerUnits(); });
 }
 
 void CCore::ResetModbusMap()

@@ -751,9 +751,13 @@ std::int32_t CControl::GetVelocityLimitMaximum() const
     // While parameters load, the motor type restored before the limits (a
     // parameter file applies it at once) bounds them as little as their
     // setter does: a limit a later type change left above the type's maximum
-    // was kept and saved, and comes back as it was.
-    return m_motor_control != nullptr && NvParameters::IsNoLoadOrSaveRunning() ? m_motor_control->GetMaximumVelocity()
-                                                                               : CMotorControl::MAXIMUM_VELOCITY;
+    // was kept and saved, and comes back as it was. A strategy whose maximum
+    // lies above the stored limit's own bound (the setter keeps four times
+    // the limit inside 32 bits) shows that bound: every value in the range
+    // shown is taken as written.
+    return m_motor_control != nullptr && NvParameters::IsNoLoadOrSaveRunning()
+               ? std::min(m_motor_control->GetMaximumVelocity(), CMotorControl::MAXIMUM_VELOCITY)
+               : CMotorControl::MAXIMUM_VELOCITY;
 }
 
 bool CControl::LimitsVelocityCommand(std::int32_t& velocity) const

@@ -166,6 +166,8 @@ public:
     EStatus SetVelocityLimitNegative(std::int32_t velocity);
     std::int32_t GetVelocityLimitPositive() const { return m_velocity_limit_positive; }
     std::int32_t GetVelocityLimitNegative() const { return m_velocity_limit_negative; }
+    // The bound of both limits' ranges: the active strategy's maximum
+    // velocity, at most 0x8000000.
     std::int32_t GetVelocityLimitMaximum() const;
     std::int32_t GetVelocityLimitMinimum() const { return -GetVelocityLimitMaximum(); }
     // The axis's velocity range in user units, for both rates, and the
