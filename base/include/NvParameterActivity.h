@@ -4,7 +4,6 @@
 // manager's own accesses for a client's read it.
 #pragma once
 
-#include <exception>
 #include <functional>
 
 namespace NvParameters {
@@ -19,7 +18,6 @@ void SetNoLoadOrSaveRunning(bool idle);
 // it builds and taken away (an empty one) before it goes.
 using LoadEndedListener = std::function<void()>;
 void SetLoadEndedListener(LoadEndedListener listener);
-void TellLoadEnded();
 
 // Marks a parameter load (or reset) for its lifetime and leaves the mark as
 // it found it: a load, reset or file applied inside another load (a card
@@ -30,14 +28,7 @@ class CLoadRunning
 {
 public:
     CLoadRunning() : m_idle_before(IsNoLoadOrSaveRunning()) { SetNoLoadOrSaveRunning(false); }
-    ~CLoadRunning()
-    {
-        SetNoLoadOrSaveRunning(m_idle_before);
-        // Not while an exception takes the load down.
-        if (m_idle_before && std::uncaught_exceptions() == 0) {
-            TellLoadEnded();
-        }
-    }
+    ~CLoadRunning();
     CLoadRunning(const CLoadRunning&) = delete;
     CLoadRunning& operator=(const CLoadRunning&) = delete;
 

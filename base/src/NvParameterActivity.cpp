@@ -1,6 +1,7 @@
 #include "NvParameterActivity.h"
 
 #include <atomic>
+#include <exception>
 #include <utility>
 
 namespace NvParameters {
@@ -18,9 +19,11 @@ void SetNoLoadOrSaveRunning(bool idle) { g_no_load_or_save_running.store(idle, s
 
 void SetLoadEndedListener(LoadEndedListener listener) { g_load_ended_listener = std::move(listener); }
 
-void TellLoadEnded()
+CLoadRunning::~CLoadRunning()
 {
-    if (g_load_ended_listener) {
+    SetNoLoadOrSaveRunning(m_idle_before);
+    // The outermost mark, and not while an exception takes the load down.
+    if (m_idle_before && std::uncaught_exceptions() == 0 && g_load_ended_listener) {
         g_load_ended_listener();
     }
 }
