@@ -244,6 +244,10 @@ TEST_F(CompareArmingProgramTest, ACardLoadArmsAsTheFinalSettingsAllowInEitherOrd
                 EXPECT_EQ(loaded, listing);
             }
             listing = loaded;
+            // The drive's own files keep the state, and a reset in between
+            // changes nothing of what they load.
+            Run({{"DRV.NVSAVE", ""}, {"DRV.NVLOAD", ""}, {"CMP1.ARM 1", card.armed}, {"DRV.RSTVAR", ""},
+                 {"CMP1.ARM 1", "0"}, {"DRV.NVLOAD", ""}, {"CMP1.ARM 1", card.armed}});
 
             // Armed before the load by a valid auto-arm setting of its own.
             Type({"CMP1.MODEN 0", "CMP1.WIDTHVAL 1 10", "CMP1.WIDTHTYPE 1 0", "CMP1.REARM 1 2"});
