@@ -755,6 +755,13 @@ TEST_F(ParameterFileLoadProgramTest, EachRefusedLineIsLoggedOnceWithTheStepThatR
         EXPECT_EQ(LogLines(text), 1U);
         EXPECT_EQ(LogLines(std::string(" command ") + r.line + ","), 1U);
     }
+
+    // A refused line that no other line of the file may let through is
+    // written once: what its refusal logs is logged once, as typed.
+    const std::string shift = "Warning Input shift must be specified in 62500ns increments";
+    const std::size_t shifts = LogLines(shift);
+    EXPECT_EQ(Load({"ECAT.INPUTSHIFTU 1073741823"}), "Error: [0003] Data value is invalid.");
+    EXPECT_EQ(LogLines(shift), shifts + 1);
 }
 
 // The roles of a card file's lines, through a drive whose session the test

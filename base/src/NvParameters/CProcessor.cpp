@@ -125,6 +125,11 @@ void CProcessor::LoadLines(std::vector<SFileLine>& lines, std::size_t begin, std
     std::vector<SHeldValue> before;
     std::vector<SHeldValue> after;
     std::vector<SHeldValue> held;
+    // Value lines written with success so far: a line whose write failed
+    // and stored nothing is written again only after another line was
+    // written, which may let it through; its failure's effects (a log line)
+    // are not repeated for nothing.
+    std::uint64_t written = 0;
     for (std::uint32_t pass = 0; pass < MAX_PASSES; ++pass) {
         for (std::size_t i = begin; i < end; ++i) {
             SFileLine& line = lines[i];
@@ -136,10 +141,14 @@ void CProcessor::LoadLines(std::vector<SFileLine>& lines, std::size_t begin, std
                 continue;
             }
             ReadHeldValues(line, held);
-            if (pass > 0 && line.stored.has_value() && held == *line.stored && Readable(held)) {
+            if (pass > 0 && (line.stored.has_value() ? held == *line.stored && Readable(held)
+                                                     : line.written_before == written)) {
                 continue;
             }
-            WriteValueLine(line, held);
+            if (WriteValueLine(line, held)) {
+                ++written;
+            }
+            line.written_before = written;
         }
         after.clear();
         for (std::size_t i = begin; i < end; ++i) {
@@ -155,9 +164,10 @@ void CProcessor::LoadLines(std::vector<SFileLine>& lines, std::size_t begin, std
     }
 }
 
-void CProcessor::WriteValueLine(SFileLine& line, std::vector<SHeldValue>& held)
+bool CProcessor::WriteValueLine(SFileLine& line, std::vector<SHeldValue>& held)
 {
     line.status = ApplyFileLine(line);
+    const bool written = line.status == STATUS_SUCCESS;
     std::vector<SHeldValue> now;
     ReadHeldValues(line, now);
     // A refused write that stored the line's value anyway answers its
@@ -182,6 +192,7 @@ void CProcessor::WriteValueLine(SFileLine& line, std::vector<SHeldValue>& held)
     } else {
         line.stored.reset();
     }
+    return written;
 }
 
 EStatus CProcessor::ParseLine(const char* line, CCommandRequest& request)

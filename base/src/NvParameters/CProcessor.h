@@ -20,7 +20,8 @@
 // it left them. The first pass writes every line, also where its keyword
 // holds its value already: a write can have effects beyond its value (the
 // motor data's lock follows IL.FBSOURCE and MOTOR.AUTOSET writes). A later
-// pass writes a line again when it failed, when its text converts to
+// pass writes a line again when it failed (and another line was written
+// since, which may let it through), when its text converts to
 // another internal value than at its write (a later line changed the units
 // or the selection it is read in), or when its keyword no longer holds what
 // the write stored or is held to other limits. Only the keywords the NV
@@ -126,6 +127,9 @@ private:
         // the line's value there (none otherwise).
         std::optional<std::vector<SHeldValue>> stored;
         bool stored_while_refused = false;  // a refused write of it stored the line's value
+        // The value lines of its part of the file written with success when
+        // it was last written.
+        std::uint64_t written_before = 0;
         std::string reply;  // its reply text, kept when the caller gave a reply buffer
         // Its last application reached the keyword's execution: a failure
         // there is the write's (limits, setter), not the line's conversion.
@@ -137,8 +141,9 @@ private:
     // pass every line, the later passes the value lines again until a pass
     // leaves them as the pass before.
     void LoadLines(std::vector<SFileLine>& lines, std::size_t begin, std::size_t end);
-    // Writes a value line (again) and keeps what its keyword holds after it.
-    void WriteValueLine(SFileLine& line, std::vector<SHeldValue>& held);
+    // Writes a value line (again) and keeps what its keyword holds after it;
+    // true when the write succeeded.
+    bool WriteValueLine(SFileLine& line, std::vector<SHeldValue>& held);
     // Fills in the line's keyword, element and values as the interpreter
     // reads them.
     void Describe(SFileLine& line);
