@@ -11,10 +11,18 @@
 // where the file puts it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +32,7 @@
 #include "CService.h"
 #include "FreshProgramTest.h"
 #include "OfflineKeywordSession.h"
+#include "OfflineProcess.h"
 #include "ScopedSdRoot.h"
 
 namespace {
@@ -762,6 +771,156 @@ TEST_F(ParameterFileLoadProgramTest, EachRefusedLineIsLoggedOnceWithTheStepThatR
     const std::size_t shifts = LogLines(shift);
     EXPECT_EQ(Load({"ECAT.INPUTSHIFTU 1073741823"}), "Error: [0003] Data value is invalid.");
     EXPECT_EQ(LogLines(shift), shifts + 1);
+}
+
+// What the drive's log gained since `seen`, which becomes the whole log.
+std::string LogGain(OfflineProcess& program, std::string& seen)
+{
+    std::string log = program.Command("log");
+    EXPECT_TRUE(log.starts_with(seen)) << "older log lines were dropped";
+    std::string gain = log.starts_with(seen) ? log.substr(seen.size()) : log;
+    seen = std::move(log);
+    return gain;
+}
+
+// The lines of `log` but the load's own: the processor's line for a
+// refused line and the card manager's.
+std::string WithoutLoadLines(const std::string& log)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start + 1);
+        if (line.find("NvParameters/CProcessor:") == std::string::npos &&
+            line.find(" LoadParams failed [") == std::string::npos) {
+            kept += line;
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
+// The number `text` (as the drive shows it), shown alike; none where the
+// text is no number.
+std::optional<long double> ShownNumber(const std::string& text)
+{
+    std::size_t used = 0;
+    long double value = 0;
+    try {
+        value = std::stold(text, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (used != text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// `value` with as many decimals as `like` shows.
+std::string ShownLike(long double value, const std::string& like)
+{
+    const std::size_t point = like.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(like.size() - point - 1);
+    char shown[64];
+    std::snprintf(shown, sizeof(shown), "%.*Lf", decimals, value);
+    return shown;
+}
+
+// Every read-write keyword DRV.LIST names, as a one-line card file (an
+// array's first element), in one drive: at the value it reads, one past
+// each bound its help gives and between them. Each file answers as the same
+// line typed right after it, and a refused line's load logs what the typed
+// line logs, but for the load's own lines naming it: the load reads no
+// keyword in a way that does something, and writes a refused line once
+// where nothing else may let it through. DRV.NAME (which names the card's
+// folder), the challenges and the login are left out: their lines change
+// where the card is or who the test is.
+TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
+{
+    std::vector<std::string> names;
+    std::istringstream list(Ask("DRV.LIST"));
+    for (std::string name; std::getline(list, name);) {
+        if (!name.empty() && name.back() == '\r') {
+            name.pop_back();
+        }
+        if (!name.empty() && !name.starts_with("DRV.PWD") && name != "DRV.LOGIN" && name != "DRV.NAME") {
+            names.push_back(name);
+        }
+    }
+    ASSERT_GT(names.size(), 500U);
+    // The sensorless start speed's maximum follows the motor's maximum
+    // speed, which a load may restore after it, so any load takes it up to
+    // the largest maximum speed, where typing refuses it above the one in
+    // force.
+    const std::string load_widened = "AXIS1.SENSORLESS.RPMSTART";
+    // A refused write of these keeps the value (no socket opens, none
+    // closes), so the line typed after the load writes the value held.
+    const std::set<std::string> refused_kept = {"ZEL.PORT", "MODBUS.EN"};
+    std::string seen = m_program->Command("log");
+    std::size_t lines = 0;
+    for (const std::string& name : names) {
+        const std::string help = Ask("DRV.HELP " + name);
+        if (help.find(" [ReadWrite]") == std::string::npos) {
+            continue;
+        }
+        // A scalar shows its value in the help; an array's first element is
+        // read (what that read logs is no part of the load's).
+        std::string element;
+        std::string shown;
+        const std::string range = "\r\nIndex range = [";
+        if (const std::size_t at = help.find(range); at != std::string::npos) {
+            element = help.substr(at + range.size(), help.find(' ', at + range.size()) - at - range.size()) + " ";
+            shown = Ask(name + " " + element);
+            seen = m_program->Command("log");
+        } else if (const std::size_t actual = help.find("\r\nActual value = "); actual != std::string::npos) {
+            const std::size_t start = actual + std::string("\r\nActual value = ").size();
+            shown = help.substr(start, help.find("\r\n", start) - start);
+        }
+        const std::string value = shown.substr(0, std::min(shown.find(" ["), shown.find(" (")));
+        if (value.empty() || value.find(' ') != std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> values = {value};
+        const auto bound = [&help](const char* label) -> std::string {
+            const std::size_t at = help.find(label);
+            if (at == std::string::npos) {
+                return {};
+            }
+            const std::size_t from = at + std::strlen(label);
+            return help.substr(from, help.find("\r\n", from) - from);
+        };
+        const std::string minimum = bound("\r\nMinval = ");
+        const std::string maximum = bound("\r\nMaxval = ");
+        const std::optional<long double> low = ShownNumber(minimum);
+        const std::optional<long double> high = ShownNumber(maximum);
+        if (low && high) {
+            values.push_back(ShownLike(*low - 1, minimum));
+            if (name != load_widened) {
+                values.push_back(ShownLike(*high + 1, maximum));
+            }
+            values.push_back(ShownLike(std::floor((*low + *high) / 2), maximum));
+        }
+        for (const std::string& v : values) {
+            const std::string line = name + " " + element + v;
+            SCOPED_TRACE(line);
+            const std::string loaded = Load({line});
+            const std::string load_log = WithoutLoadLines(LogGain(*m_program, seen));
+            const std::string typed = Ask(line);
+            if (loaded.empty() || !refused_kept.contains(name)) {
+                EXPECT_EQ(loaded, typed);
+            }
+            // A value the load took was written by it first: the typed line
+            // then writes the value held.
+            const std::string typed_log = LogGain(*m_program, seen);
+            if (!loaded.empty()) {
+                EXPECT_EQ(load_log, typed_log);
+            }
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 1500U);
 }
 
 // The roles of a card file's lines, through a drive whose session the test
