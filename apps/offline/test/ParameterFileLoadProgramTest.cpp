@@ -8,7 +8,9 @@
 // does: values that a fresh drive's different value prints the same come
 // back, every write's effects happen, the first line that still fails is
 // answered whatever else the file holds, and an action line takes effect
-// where the file puts it.
+// once, where the file puts it. The load reads no keyword whose read does
+// something, takes a value again in the units a later line sets, and logs
+// each line it refuses once, with the step that refused it.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -116,11 +116,12 @@ void CProcessor::LoadLines(std::vector<SFileLine>& lines, std::size_t begin, std
     // write has (a write at the value a keyword holds included); a line that
     // writes no value (a read, an unknown keyword) runs in it only. The
     // later ones apply the value lines again in the units and limits all of
-    // them have set: a line whose write stored nothing, whose value converts
-    // otherwise now, or whose keyword no longer holds what its write stored
-    // (or reads it otherwise), is written again, and each line answers as
-    // its last write did; an earlier line for what later lines set is
-    // applied in the first pass only. A pass that leaves every value line
+    // them have set: a line whose write stored nothing (once another line
+    // was written since), whose value converts otherwise now, or whose
+    // keyword no longer holds what its write stored (or reads it otherwise),
+    // is written again, and each line answers as its last write did; an
+    // earlier line for what later lines set is applied in the first pass
+    // only. A pass that leaves every value line
     // as the pass before left it ends the load: another would do the same.
     std::vector<SHeldValue> before;
     std::vector<SHeldValue> after;

@@ -21,13 +21,13 @@
 // holds its value already: a write can have effects beyond its value (the
 // motor data's lock follows IL.FBSOURCE and MOTOR.AUTOSET writes). A later
 // pass writes a line again when it failed (and another line was written
-// since, which may let it through), when its text converts to
-// another internal value than at its write (a later line changed the units
-// or the selection it is read in), or when its keyword no longer holds what
-// the write stored or is held to other limits. Only the keywords the NV
-// listing reads are read, as the listing reads them; no other keyword is
-// read, since a read can do something (draw a code, log). A line whose
-// text reaches its keyword's execution marks the keyword as accessed by a
+// since, which may let it through), when its text converts to another
+// internal value than at its write (a later line changed the units or the
+// selection it is read in), or, for a keyword the NV listing reads, when it
+// no longer holds what the write stored or is held to other limits. No
+// other keyword is read, since a read can do something (draw a code, log);
+// the listing reads its keywords as the load does. A line whose text
+// reaches its keyword's execution marks the keyword as accessed by a
 // client, as the interpreter does. Only a motor value locked by the
 // auto-set, which the drive's own listing carries, counts as applied when
 // it holds the line's value; a write that fails at what it does answers its
