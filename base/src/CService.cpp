@@ -138,6 +138,7 @@ void CService::CommandContext::SetLine(std::string_view text)
     array_texts.clear();
     array_values.clear();
     found = false;
+    executed = false;
     command = nullptr;
     handler = nullptr;
 }
@@ -575,6 +576,7 @@ EStatus CService::ParseArrayArguments(CommandContext& context, CCommandRequest& 
 EStatus CService::ExecuteCommand(CCommandRequest& request, CommandContext& context)
 {
     CCommand* command = m_commands->GetCommandInstance(request.id, context.command->GetInstance());
+    context.executed = true;
     const EStatus status = command->Execute(request);
     request.id = 0;
     return status;

@@ -77,6 +77,10 @@ public:
         std::vector<std::string> array_texts;
         std::vector<std::uint64_t> array_values;
         bool found = false;
+        // The line reached its keyword's own execution (the read or the
+        // write with its limit checks): a failure then is the keyword's, not
+        // the parsing's, the access check's or the value's conversion.
+        bool executed = false;
         bool no_enum = false;
         bool print_only = false;
         CNullCharBuf null_buffer;

@@ -8,13 +8,23 @@
 // does: values that a fresh drive's different value prints the same come
 // back, every write's effects happen, the first line that still fails is
 // answered whatever else the file holds, and an action line takes effect
-// where the file puts it.
+// once, where the file puts it. The load reads no keyword whose read does
+// something, takes a value again in the units a later line sets, and logs
+// each line it refuses once, with the step that refused it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +34,7 @@
 #include "CService.h"
 #include "FreshProgramTest.h"
 #include "OfflineKeywordSession.h"
+#include "OfflineProcess.h"
 #include "ScopedSdRoot.h"
 
 namespace {
@@ -70,6 +81,28 @@ protected:
         for (const std::string& line : lines) {
             ASSERT_EQ(Ask(line), "") << line;
         }
+    }
+
+    // The card file of the lines, loaded; its answer.
+    std::string Load(const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines) {
+            text += line + "\r\n";
+        }
+        WriteCard(CardFile(m_model, text));
+        return Ask("SD.LOADPARAM");
+    }
+
+    // How many lines of the drive's log hold `part`.
+    std::size_t LogLines(const std::string& part)
+    {
+        const std::string log = m_program->Command("log");
+        std::size_t count = 0;
+        for (std::size_t at = log.find(part); at != std::string::npos; at = log.find(part, at + part.size())) {
+            ++count;
+        }
+        return count;
     }
 
     ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
@@ -562,6 +595,334 @@ TEST_F(ParameterFileLoadProgramTest, ActionLinesTakeEffectWhereTheFilePutsThem)
     EXPECT_EQ(Ask("SD.LOADPARAM"), "");
     EXPECT_EQ(Ask("MODBUS.MAP 40001"), fresh_40001);
     EXPECT_EQ(Ask("MODBUS.MAP 40013"), fresh_40013);
+}
+
+// An action or information line runs once, where the file puts it, and
+// answers once, as typing the lines does: a save keeps what the lines before
+// it set and nothing after, a reset resets what they set, and a login, a
+// password change, a user added or a file deleted happen once.
+TEST_F(ParameterFileLoadProgramTest, ActionAndInformationLinesRunOnceWhereTheFilePutsThem)
+{
+    const fs::path old_file = ParameterFile().parent_path() / "old.txt";
+    const struct
+    {
+        std::vector<std::string> lines;
+        std::vector<std::string> then;                            // typed after the lines, each answering nothing
+        std::vector<std::pair<std::string, std::string>> reads;  // typed after those, and the reply
+        std::vector<std::string> card;                           // lines the card's parameter file then holds
+    } cases[] = {
+        {{"USER.INT1 5", "DRV.NVSAVE", "USER.INT2 6", "USER.INT3 7"},
+         {"DRV.RSTVAR", "DRV.NVLOAD"},
+         {{"USER.INT1", "5"}, {"USER.INT2", "0"}, {"USER.INT3", "0"}},
+         {}},
+        {{"USER.INT1 5", "DRV.RSTVAR", "USER.INT2 6"}, {}, {{"USER.INT1", "0"}, {"USER.INT2", "6"}}, {}},
+        {{"USER.INT1 5", "SD.SAVEPARAM", "USER.INT2 6"},
+         {},
+         {{"USER.INT2", "6"}},
+         {"\r\nUSER.INT1 5\r\n", "\r\nUSER.INT2 0\r\n"}},
+        {{"DRV.LOGIN admin 0-0000-00000", "DRV.SETUSERPWD admin newpass123", "USER.INT1 5"},
+         {"DRV.LOGOUT", "DRV.LOGIN admin newpass123"},
+         {{"USER.INT1", "5"}, {"DRV.LISTUSERS", "admin"}},
+         {}},
+        {{"DRV.LOGIN admin 0-0000-00000", "DRV.ADDUSER user_one password123"},
+         {},
+         {{"DRV.LISTUSERS", "admin\r\nuser_one"}},
+         {}},
+        {{"USER.INT1 5", "SD.DELETEFILE vrx7t_drives/no-name/old.txt"}, {}, {{"USER.INT1", "5"}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines[1]);
+        const auto check = [&](const char* how) {
+            SCOPED_TRACE(how);
+            ASSERT_NO_FATAL_FAILURE(Run(c.then));
+            for (const auto& [read, reply] : c.reads) {
+                EXPECT_EQ(Ask(read), reply) << read;
+            }
+            const std::string card = ScopedSdRoot::Read(ParameterFile());
+            for (const std::string& line : c.card) {
+                EXPECT_NE(card.find(line), std::string::npos) << line;
+            }
+            EXPECT_EQ(fs::exists(old_file), !c.lines[1].starts_with("SD.DELETEFILE"));
+        };
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ScopedSdRoot::Write(old_file, "old");
+        ASSERT_NO_FATAL_FAILURE(Run(c.lines));
+        check("typed");
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ScopedSdRoot::Write(old_file, "old");
+        EXPECT_EQ(Load(c.lines), "");
+        check("loaded");
+    }
+}
+
+// The load reads no keyword in a way that does something. An answer to the
+// Maintainer challenge loaded from a card draws no code, so it never counts
+// toward the challenges' lock however often the file is loaded, and a
+// typed answer then still finds none drawn; the views of a motion task's
+// control word log nothing for a control word they do not show, as typed.
+// A line the load processes marks a keyword hidden until its first access as
+// accessed, refused or not, as the typed line does.
+TEST_F(ParameterFileLoadProgramTest, TheLoadReadsNoKeywordWhoseReadDoesSomething)
+{
+    const std::string no_challenge = "Security: User [none] asked for Root role without challenge state";
+    for (const char* line : {"DRV.PWDROOT AB12", "DRV.PWDROOT"}) {
+        SCOPED_TRACE(line);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        const std::size_t asked = LogLines(no_challenge);
+        const std::size_t failed = LogLines("times to assume Root role");
+        for (int load = 0; load < 4; ++load) {
+            EXPECT_EQ(Load({line}), "");
+        }
+        EXPECT_EQ(Ask("DRV.PWDROOT AB12"), "");
+        EXPECT_EQ(LogLines(no_challenge), asked + 5);
+        EXPECT_EQ(LogLines("times to assume Root role"), failed);
+        EXPECT_EQ(LogLines("challenges locked"), 0U);
+    }
+
+    const std::vector<std::vector<std::string>> views = {
+        {"AXIS1.MT.CNTL 0 64", "AXIS1.MT.TRANSITION 0 1"},
+        {"AXIS1.MT.CNTL 0 2", "AXIS1.MT.TYPE 0 1"},
+    };
+    for (const std::vector<std::string>& lines : views) {
+        SCOPED_TRACE(lines[0]);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        const std::size_t logged = LogLines("Bad MotionTask ControlWord");
+        ASSERT_NO_FATAL_FAILURE(Run(lines));
+        ASSERT_EQ(LogLines("Bad MotionTask ControlWord"), logged);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(Load(lines), "");
+        EXPECT_EQ(LogLines("Bad MotionTask ControlWord"), logged);
+    }
+
+    const std::string hidden = "AXIS1.MOTOR.HCTEMPTHRESH 10";
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_EQ(Ask("DRV.NVLIST").find("\r\nAXIS1.MOTOR.HCTEMPTHRESH "), std::string::npos);
+    const std::string refused = Ask(hidden);
+    ASSERT_NE(refused, "");
+    ASSERT_NE(Ask("DRV.NVLIST").find("\r\nAXIS1.MOTOR.HCTEMPTHRESH "), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(Load({hidden}), refused);
+    EXPECT_NE(Ask("DRV.NVLIST").find("\r\nAXIS1.MOTOR.HCTEMPTHRESH "), std::string::npos);
+}
+
+// A value that the first pass takes in units or a selection that a later
+// line of the file changes is taken again in the file's final ones, also
+// where it stored the same internal value there: the drive's listing puts
+// the motor type after the feedback that unlocks it, so the first pass
+// takes a compare channel's positions as rotary counts. A fresh drive's load
+// gives the listing typed.
+TEST_F(ParameterFileLoadProgramTest, ValuesTakenInUnitsALaterLineChangesAreTakenAgainInTheFinalOnes)
+{
+    const std::vector<std::string> compare = {"CMP1.SOURCE 11",          "CMP1.STARTVAL 1 0.400",
+                                              "CMP1.WIDTHVAL 1 0.300",   "CMP1.STARTVAL 2 0.035",
+                                              "CMP1.WIDTHVAL 2 0.004"};
+    const std::vector<std::vector<std::string>> setups = {
+        {"FB1.SELECT 1", "AXIS1.MOTOR.TYPE 1", "AXIS1.UNIT.PROTARY 0"},
+        {"AXIS1.IL.FBSOURCE 2", "AXIS1.MOTOR.TYPE 1", "AXIS1.UNIT.PROTARY 0"},
+        {"FB1.SELECT 1", "AXIS1.MOTOR.TYPE 1", "AXIS1.UNIT.PLINEAR 2"},
+    };
+    for (std::vector<std::string> lines : setups) {
+        SCOPED_TRACE(lines[0] + ", " + lines[2]);
+        lines.insert(lines.end(), compare.begin(), compare.end());
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ASSERT_NO_FATAL_FAILURE(Run(lines));
+        const std::string listing = Ask("DRV.NVLIST");
+        const std::string start = Ask("CMP1.STARTVAL 1");
+        ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+        EXPECT_EQ(Ask("CMP1.STARTVAL 1"), start);
+        EXPECT_EQ(FirstDifference(Ask("DRV.NVLIST"), listing), "");
+    }
+}
+
+// Each line that ends the load refused is logged once, however many passes
+// the load makes, with the text of the step that refused it: the parsing,
+// the access check or the value's conversion ("Failed converting"), or the
+// write itself, its limit check or its setter ("Failed setting").
+TEST_F(ParameterFileLoadProgramTest, EachRefusedLineIsLoggedOnceWithTheStepThatRefusedIt)
+{
+    const struct
+    {
+        const char* line;
+        const char* step;
+        int status;
+    } refused[] = {
+        {"NO.SUCH 1", "converting", 85},           {"AXIS1.IL.INTEN 0", "converting", 291},
+        {"USER.INT1 abc", "converting", 86},        {"FB1.POLES 99999", "setting", 4},
+        {"USER.INT2 99999", "setting", 4},         {"MODBUS.EN 0", "setting", 1},
+    };
+    std::vector<std::string> lines = {"AXIS1.UNIT.PROTARY 2"};
+    for (const auto& r : refused) {
+        lines.emplace_back(r.line);
+    }
+    lines.emplace_back("USER.INT3 7");
+    EXPECT_EQ(Load(lines), "Error: [0085] Command was not found.");
+    EXPECT_EQ(Ask("USER.INT3"), "7");
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.line);
+        const std::string text = std::string("Warning Failed ") + r.step + " command " + r.line + ", status " +
+                                 std::to_string(r.status);
+        EXPECT_EQ(LogLines(text), 1U);
+        EXPECT_EQ(LogLines(std::string(" command ") + r.line + ","), 1U);
+    }
+
+    // A refused line that no other line of the file may let through is
+    // written once: what its refusal logs is logged once, as typed.
+    const std::string shift = "Warning Input shift must be specified in 62500ns increments";
+    const std::size_t shifts = LogLines(shift);
+    EXPECT_EQ(Load({"ECAT.INPUTSHIFTU 1073741823"}), "Error: [0003] Data value is invalid.");
+    EXPECT_EQ(LogLines(shift), shifts + 1);
+}
+
+// What the drive's log gained since `seen`, which becomes the whole log.
+std::string LogGain(OfflineProcess& program, std::string& seen)
+{
+    std::string log = program.Command("log");
+    EXPECT_TRUE(log.starts_with(seen)) << "older log lines were dropped";
+    std::string gain = log.starts_with(seen) ? log.substr(seen.size()) : log;
+    seen = std::move(log);
+    return gain;
+}
+
+// The lines of `log` but the load's own: the processor's line for a
+// refused line and the card manager's.
+std::string WithoutLoadLines(const std::string& log)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start + 1);
+        if (line.find("NvParameters/CProcessor:") == std::string::npos &&
+            line.find(" LoadParams failed [") == std::string::npos) {
+            kept += line;
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
+// The number `text` (as the drive shows it), shown alike; none where the
+// text is no number.
+std::optional<long double> ShownNumber(const std::string& text)
+{
+    std::size_t used = 0;
+    long double value = 0;
+    try {
+        value = std::stold(text, &used);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (used != text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// `value` with as many decimals as `like` shows.
+std::string ShownLike(long double value, const std::string& like)
+{
+    const std::size_t point = like.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(like.size() - point - 1);
+    char shown[64];
+    std::snprintf(shown, sizeof(shown), "%.*Lf", decimals, value);
+    return shown;
+}
+
+// Every read-write keyword DRV.LIST names, as a one-line card file (an
+// array's first element), in one drive: at the value it reads, one past
+// each bound its help gives and between them. Each file answers as the same
+// line typed right after it, and a refused line's load logs what the typed
+// line logs, but for the load's own lines naming it: the load reads no
+// keyword in a way that does something, and writes a refused line once
+// where nothing else may let it through. DRV.NAME (which names the card's
+// folder), the challenges and the login are left out: their lines change
+// where the card is or who the test is.
+TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
+{
+    std::vector<std::string> names;
+    std::istringstream list(Ask("DRV.LIST"));
+    for (std::string name; std::getline(list, name);) {
+        if (!name.empty() && name.back() == '\r') {
+            name.pop_back();
+        }
+        if (!name.empty() && !name.starts_with("DRV.PWD") && name != "DRV.LOGIN" && name != "DRV.NAME") {
+            names.push_back(name);
+        }
+    }
+    ASSERT_GT(names.size(), 500U);
+    // The sensorless start speed's maximum follows the motor's maximum
+    // speed, which a load may restore after it, so any load takes it up to
+    // the largest maximum speed, where typing refuses it above the one in
+    // force.
+    const std::string load_widened = "AXIS1.SENSORLESS.RPMSTART";
+    // A refused write of these keeps the value (no socket opens, none
+    // closes), so the line typed after the load writes the value held.
+    const std::set<std::string> refused_kept = {"ZEL.PORT", "MODBUS.EN"};
+    std::string seen = m_program->Command("log");
+    std::size_t lines = 0;
+    for (const std::string& name : names) {
+        const std::string help = Ask("DRV.HELP " + name);
+        if (help.find(" [ReadWrite]") == std::string::npos) {
+            continue;
+        }
+        // A scalar shows its value in the help; an array's first element is
+        // read (what that read logs is no part of the load's).
+        std::string element;
+        std::string shown;
+        const std::string range = "\r\nIndex range = [";
+        if (const std::size_t at = help.find(range); at != std::string::npos) {
+            element = help.substr(at + range.size(), help.find(' ', at + range.size()) - at - range.size()) + " ";
+            shown = Ask(name + " " + element);
+            seen = m_program->Command("log");
+        } else if (const std::size_t actual = help.find("\r\nActual value = "); actual != std::string::npos) {
+            const std::size_t start = actual + std::string("\r\nActual value = ").size();
+            shown = help.substr(start, help.find("\r\n", start) - start);
+        }
+        const std::string value = shown.substr(0, std::min(shown.find(" ["), shown.find(" (")));
+        if (value.empty() || value.find(' ') != std::string::npos) {
+            continue;
+        }
+        std::vector<std::string> values = {value};
+        const auto bound = [&help](const char* label) -> std::string {
+            const std::size_t at = help.find(label);
+            if (at == std::string::npos) {
+                return {};
+            }
+            const std::size_t from = at + std::strlen(label);
+            return help.substr(from, help.find("\r\n", from) - from);
+        };
+        const std::string minimum = bound("\r\nMinval = ");
+        const std::string maximum = bound("\r\nMaxval = ");
+        const std::optional<long double> low = ShownNumber(minimum);
+        const std::optional<long double> high = ShownNumber(maximum);
+        if (low && high) {
+            values.push_back(ShownLike(*low - 1, minimum));
+            if (name != load_widened) {
+                values.push_back(ShownLike(*high + 1, maximum));
+            }
+            values.push_back(ShownLike(std::floor((*low + *high) / 2), maximum));
+        }
+        for (const std::string& v : values) {
+            const std::string line = name + " " + element + v;
+            SCOPED_TRACE(line);
+            const std::string loaded = Load({line});
+            const std::string load_log = WithoutLoadLines(LogGain(*m_program, seen));
+            const std::string typed = Ask(line);
+            if (loaded.empty() || !refused_kept.contains(name)) {
+                EXPECT_EQ(loaded, typed);
+            }
+            // A value the load took was written by it first: the typed line
+            // then writes the value held.
+            const std::string typed_log = LogGain(*m_program, seen);
+            if (!loaded.empty()) {
+                EXPECT_EQ(load_log, typed_log);
+            }
+            ++lines;
+        }
+    }
+    EXPECT_GT(lines, 1500U);
 }
 
 // The roles of a card file's lines, through a drive whose session the test

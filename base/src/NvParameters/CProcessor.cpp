@@ -60,21 +60,8 @@ EStatus CProcessor::ProcessLines(CFileParser& parser, std::vector<std::string> h
         take(line);
     }
 
-    // Of several lines for one keyword or element the last one counts, as
-    // in one pass in file order; the earlier ones are applied in the first
-    // pass only. A scalar is keyed by its keyword alone (element -1).
-    std::set<std::pair<const CCommand*, std::int32_t>> set_later;
-    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-        Describe(*line);
-        if (line->command == nullptr || line->values.empty()) {
-            continue;
-        }
-        bool all_later = true;
-        for (std::size_t k = 0; k < line->values.size(); ++k) {
-            const std::int32_t element = line->element.has_value() ? static_cast<std::int32_t>(*line->element + k) : -1;
-            all_later = !set_later.emplace(line->command, element).second && all_later;
-        }
-        line->superseded = all_later;
+    for (SFileLine& line : lines) {
+        Describe(line);
     }
     // A listing of another NV version is not applied at all: the version
     // lines are applied before any other line, wherever the file holds them.
@@ -86,72 +73,127 @@ EStatus CProcessor::ProcessLines(CFileParser& parser, std::vector<std::string> h
             }
         }
     }
-    // Every pass goes through the lines in file order, actions included, so
-    // that an action takes effect where the file puts it. The first pass
-    // writes every line, as typing the file would, with every effect a write
-    // has (a write at the value a keyword holds included). The later ones
-    // apply the file again in the units and limits the whole file has set:
-    // a line whose write stored nothing, or whose keyword no longer holds
-    // what its write stored (or reads it otherwise), is written again, and
-    // each line answers as its last write did; an earlier
-    // line for what later lines set is applied in the first pass only. A
-    // pass that leaves every keyword of the file as the pass before left it
-    // ends the load: another would do the same.
+    // An action line runs once, where the file puts it: after the lines
+    // before it have taken effect (a DRV.NVSAVE saves what they set, a
+    // DRV.RSTVAR resets it) and before the lines after it.
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i <= lines.size(); ++i) {
+        if (i < lines.size() && !lines[i].action) {
+            continue;
+        }
+        LoadLines(lines, begin, i);
+        if (i < lines.size()) {
+            lines[i].status = ApplyFileLine(lines[i]);
+        }
+        begin = i + 1;
+    }
+    return Report(lines, lines.size(), tail);
+}
+
+void CProcessor::LoadLines(std::vector<SFileLine>& lines, std::size_t begin, std::size_t end)
+{
+    const auto value_line = [](const SFileLine& line) {
+        return line.command != nullptr && !line.values.empty() && !line.version_line;
+    };
+    // Of several lines for one keyword or element the last one counts, as
+    // in one pass in file order; the earlier ones are applied in the first
+    // pass only. A scalar is keyed by its keyword alone (element -1).
+    std::set<std::pair<const CCommand*, std::int32_t>> set_later;
+    for (std::size_t i = end; i-- > begin;) {
+        SFileLine& line = lines[i];
+        if (!value_line(line)) {
+            continue;
+        }
+        bool all_later = true;
+        for (std::size_t k = 0; k < line.values.size(); ++k) {
+            const std::int32_t element = line.element.has_value() ? static_cast<std::int32_t>(*line.element + k) : -1;
+            all_later = !set_later.emplace(line.command, element).second && all_later;
+        }
+        line.superseded = all_later;
+    }
+    // Every pass goes through the lines in file order. The first pass
+    // writes every line, as typing the lines would, with every effect a
+    // write has (a write at the value a keyword holds included); a line that
+    // writes no value (a read, an unknown keyword) runs in it only. The
+    // later ones apply the value lines again in the units and limits all of
+    // them have set: a line whose write stored nothing (once another line
+    // was written since), whose value converts otherwise now, or whose
+    // keyword no longer holds what its write stored (or reads it otherwise),
+    // is written again, and each line answers as its last write did; an
+    // earlier line for what later lines set is applied in the first pass
+    // only. A pass that leaves every value line
+    // as the pass before left it ends the load: another would do the same.
     std::vector<SHeldValue> before;
     std::vector<SHeldValue> after;
     std::vector<SHeldValue> held;
+    // Value lines written with success so far: a line whose write failed
+    // and stored nothing is written again only after another line was
+    // written, which may let it through; its failure's effects (a log line)
+    // are not repeated for nothing.
+    std::uint64_t written = 0;
     for (std::uint32_t pass = 0; pass < MAX_PASSES; ++pass) {
-        for (SFileLine& line : lines) {
-            if (line.version_line || (pass > 0 && line.superseded)) {
+        for (std::size_t i = begin; i < end; ++i) {
+            SFileLine& line = lines[i];
+            if (line.version_line || (pass > 0 && (line.superseded || !value_line(line)))) {
+                continue;
+            }
+            if (!value_line(line)) {
+                line.status = ApplyFileLine(line);
                 continue;
             }
             ReadHeldValues(line, held);
-            if (pass > 0 && !held.empty() && line.stored.has_value() && held == *line.stored && Readable(held)) {
+            if (pass > 0 && (line.stored.has_value() ? held == *line.stored && Readable(held)
+                                                     : line.written_before == written)) {
                 continue;
             }
-            line.status = ApplyFileLine(line);
-            std::vector<SHeldValue> now;
-            ReadHeldValues(line, now);
-            // A refused write that stored the line's value anyway answers its
-            // failure, and is not written again while its keyword holds that
-            // value (a write at the value held may be taken). So does one
-            // that failed at what the write does where the keyword held the
-            // value already (a log the card refuses, equal compare modulo
-            // boundaries). Only a refusal of the value itself, which stored
-            // nothing where the keyword holds the line's value already, lost
-            // nothing (a motor value locked by the auto-set that the listing
-            // carries, say, or a position shown in a modulo range above the
-            // limit writes are checked against).
-            bool holds = line.status == STATUS_SUCCESS;
-            if (!holds) {
-                holds = HoldsLineValue(line);
-                line.stored_while_refused = line.stored_while_refused || (holds && now != held);
-                if (holds && !line.stored_while_refused && RefusesValueOnly(line.status)) {
-                    line.status = STATUS_SUCCESS;
-                }
+            if (WriteValueLine(line, held)) {
+                ++written;
             }
-            if (holds) {
-                line.stored = std::move(now);
-            } else {
-                line.stored.reset();
-            }
-            if (line.status == STATUS_SUCCESS && line.command != nullptr) {
-                line.command->MarkAccessed();
-            }
+            line.written_before = written;
         }
         after.clear();
-        for (const SFileLine& line : lines) {
-            if (!line.superseded) {
-                ReadHeldValues(line, held);
+        for (std::size_t i = begin; i < end; ++i) {
+            if (value_line(lines[i]) && !lines[i].superseded) {
+                ReadHeldValues(lines[i], held);
                 after.insert(after.end(), held.begin(), held.end());
             }
         }
-        if (pass > 0 && after == before) {
+        if (after.empty() || (pass > 0 && after == before)) {
             break;
         }
         before.swap(after);
     }
-    return Report(lines, lines.size(), tail);
+}
+
+bool CProcessor::WriteValueLine(SFileLine& line, std::vector<SHeldValue>& held)
+{
+    line.status = ApplyFileLine(line);
+    const bool written = line.status == STATUS_SUCCESS;
+    std::vector<SHeldValue> now;
+    ReadHeldValues(line, now);
+    // A refused write that stored the line's value anyway answers its
+    // failure, and is not written again while its keyword holds that value
+    // (a write at the value held may be taken). So does one that failed at
+    // what the write does where the keyword held the value already (a log
+    // the card refuses, equal compare modulo boundaries). Only a refusal of
+    // the value itself, which stored nothing where the keyword holds the
+    // line's value already, lost nothing (a motor value locked by the
+    // auto-set that the listing carries, say, or a position shown in a
+    // modulo range above the limit writes are checked against).
+    bool holds = line.status == STATUS_SUCCESS;
+    if (!holds) {
+        holds = HoldsLineValue(line);
+        line.stored_while_refused = line.stored_while_refused || (holds && now != held);
+        if (holds && !line.stored_while_refused && RefusesValueOnly(line.status)) {
+            line.status = STATUS_SUCCESS;
+        }
+    }
+    if (holds) {
+        line.stored = std::move(now);
+    } else {
+        line.stored.reset();
+    }
+    return written;
 }
 
 EStatus CProcessor::ParseLine(const char* line, CCommandRequest& request)
@@ -177,8 +219,10 @@ void CProcessor::Describe(SFileLine& line)
     line.version_line = command.GetId() == CManager::ID_NVVER;
     const std::uint64_t flags = command.GetFlags();
     if ((flags & (ATT_INFO | ATT_ACTION | ATT_REGISTER | ATT_WRITEONLY)) != 0) {
+        line.action = !line.version_line;
         return;
     }
+    const bool number = (flags & ATT_STRING) == 0;
     if ((flags & ATT_ARRAY) != 0) {
         // The interpreter's reading of an array line: the element after any
         // number of blanks, then one value per further word.
@@ -187,11 +231,17 @@ void CProcessor::Describe(SFileLine& line)
         }
         line.element = static_cast<std::uint16_t>(request.argument);
         line.values = m_context.array_texts;
+        if (number) {
+            line.user_values = m_context.array_values;
+        }
         return;
     }
     TakeEmptyText(m_context);
     if (m_context.argument_count == 1) {
         line.values.push_back(m_context.tokens[1]);
+        if (number && m_service.ConvertValueText(m_context.tokens[1].c_str(), m_context, request) == STATUS_SUCCESS) {
+            line.user_values.push_back(request.value);
+        }
     }
 }
 
@@ -209,7 +259,8 @@ bool CProcessor::Readable(const std::vector<SHeldValue>& held)
 bool CProcessor::HoldsLineValue(const SFileLine& line)
 {
     CCommand* command = line.command;
-    if (command == nullptr || line.values.empty() || m_service.CheckRoleAccess(*command) != STATUS_SUCCESS) {
+    if (command == nullptr || line.values.empty() || !ReadFreely(*command) ||
+        m_service.CheckRoleAccess(*command) != STATUS_SUCCESS) {
         return false;
     }
     const std::uint64_t flags = command->GetFlags();
@@ -248,6 +299,11 @@ bool CProcessor::HoldsLineValue(const SFileLine& line)
            command->GetListedValue(held) == STATUS_SUCCESS && held == request.value;
 }
 
+bool CProcessor::ReadFreely(const CCommand& command)
+{
+    return command.IsNvCandidate();
+}
+
 void CProcessor::ReadHeldValues(const SFileLine& line, std::vector<SHeldValue>& held)
 {
     held.clear();
@@ -256,8 +312,12 @@ void CProcessor::ReadHeldValues(const SFileLine& line, std::vector<SHeldValue>& 
     }
     CCommand& command = *line.command;
     const std::uint8_t data_type = command.GetDataType();
+    const bool read = ReadFreely(command);
     for (std::size_t k = 0; k < line.values.size(); ++k) {
         SHeldValue value;
+        if (k < line.user_values.size()) {
+            value.conversion = command.ToInternal(line.user_values[k], &value.converted);
+        }
         std::optional<std::uint16_t> element;
         if (line.element.has_value()) {
             const std::size_t index = *line.element + k;
@@ -266,7 +326,9 @@ void CProcessor::ReadHeldValues(const SFileLine& line, std::vector<SHeldValue>& 
             }
             element = static_cast<std::uint16_t>(index);
         }
-        if (data_type == DataType::Text || data_type == DataType::ArrayText) {
+        if (!read) {
+            // Its value stays unread.
+        } else if (data_type == DataType::Text || data_type == DataType::ArrayText) {
             // A text is held behind a pointer: its characters count.
             value.status = FormatKeywordValue(command, element, value.text);
         } else {
@@ -297,6 +359,14 @@ EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t coun
         if (lines[i].status == STATUS_SUCCESS) {
             continue;
         }
+        // The text of the step that refused the line's last application.
+        if (lines[i].executed) {
+            VRX_LOG(PROCESSOR_LOG_PATH, Log::Thread, Log::Warning, "Failed setting command %s, status %d",
+                    lines[i].text.c_str(), static_cast<int>(lines[i].status));
+        } else {
+            VRX_LOG(PROCESSOR_LOG_PATH, Log::Thread, Log::Warning, "Failed converting command %s, status %d",
+                    lines[i].text.c_str(), static_cast<int>(lines[i].status));
+        }
         if (m_failure_observer) {
             m_failure_observer(lines[i].status, lines[i].text);
         }
@@ -316,6 +386,12 @@ EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t coun
 EStatus CProcessor::ApplyFileLine(SFileLine& file_line)
 {
     const EStatus status = ApplyLine(file_line.text.c_str());
+    // The interpreter counts a line that reaches its keyword as a client's
+    // access, whatever the keyword answers.
+    file_line.executed = m_context.executed;
+    if (file_line.executed && file_line.command != nullptr) {
+        file_line.command->MarkAccessed();
+    }
     if (m_reply != nullptr) {
         file_line.reply = m_line_reply.GetCollected();
         file_line.reply += m_line_reply.GetView();
@@ -345,22 +421,16 @@ EStatus CProcessor::ApplyLine(const char* line)
         TakeEmptyText(m_context);
         status = m_service.CheckAccessAndDispatch(request, length, m_context);
     }
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(PROCESSOR_LOG_PATH, Log::Thread, Log::Warning, "Failed converting command %s, status %d", line,
-                static_cast<int>(status));
+    if (status != STATUS_SUCCESS || request.id == 0) {
         return status;
-    }
-    if (request.id == 0) {
-        return STATUS_SUCCESS;
     }
     m_instance = m_context.command->GetInstance();
     CCommand* command = m_service.GetCommandList()->GetCommandInstance(request.id, m_instance);
-    status = command != nullptr ? command->Execute(request) : CmdStatus::NotFound;
-    if (status != STATUS_SUCCESS) {
-        VRX_LOG(PROCESSOR_LOG_PATH, Log::Thread, Log::Warning, "Failed setting command %s, status %d", line,
-                static_cast<int>(status));
+    if (command == nullptr) {
+        return CmdStatus::NotFound;
     }
-    return status;
+    m_context.executed = true;
+    return command->Execute(request);
 }
 
 }  // namespace NvParameters
