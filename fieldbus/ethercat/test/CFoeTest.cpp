@@ -131,13 +131,13 @@ TEST_F(FoeTest, RefusedParameterFilesGoBackToTheMaster)
          "Invalid parameter file.", {"Invalid parameter file, status=3"}, 0},
         {"a value out of range", "# Model: x\n# FW Version: y\nUSER.INT1 99999\nUSER.INT1 6\n", 0x800B,
          ": Argument greater than maximum.",
-         {"Failed converting command USER.INT1 99999, status 4", "Failed processing parameter file: "}, 6},
+         {"Failed setting command USER.INT1 99999, status 4", "Failed processing parameter file: "}, 6},
         {"an unknown keyword", "# Model: x\n# FW Version: y\nNO.SUCH 1\nUSER.INT1 7\n", 0x800B,
          std::string(": ") + CStatusMessage::GetText(85),
          {"Failed converting command NO.SUCH 1, status 85", "Failed processing parameter file: "}, 7},
         {"another NV version", "# Model: x\n# FW Version: y\nDRV.NVVER 3\nUSER.INT1 8\n", 0x800B,
          std::string(": ") + CStatusMessage::GetText(290),
-         {"Failed converting command DRV.NVVER 3, status 290", "Failed processing parameter file: "}, 0},
+         {"Failed setting command DRV.NVVER 3, status 290", "Failed processing parameter file: "}, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
