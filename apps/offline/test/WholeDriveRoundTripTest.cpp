@@ -151,6 +151,11 @@ const SRoundTripExclusion ROUND_TRIP_LEFT_OUT[] = {
 // element armed that way gets its old mode back from the run).
 const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED =
     "^(ACTION[0-9]+\\.ACTIVE|AXIS1\\.MOTOR\\.DISAUTOSET|CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN))$";
+// Listed lines the comparison of answers leaves out, because writing them
+// back changes the state by design: a user's next task of -1 clears the
+// control word's next-task bit, which a load leaves as the file's control
+// word gives it.
+const char* const ROUND_TRIP_ANSWERS_LEFT_OUT = "^AXIS1\\.MT\\.MTNEXT [0-9]+ -1$";
 const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN)$";
 
 std::uint32_t RoundTripSeed()
@@ -683,6 +688,7 @@ protected:
     // the same state by another route answers every write alike.
     std::map<std::string, std::string> Answers()
     {
+        static const std::regex left_out(ROUND_TRIP_ANSWERS_LEFT_OUT);
         const SRoundTripListing listing = Listing();
         std::map<std::string, std::string> answers;
         for (const SRoundTripKeyword& keyword : listing.keywords) {
@@ -695,7 +701,8 @@ protected:
             }
             for (const std::string& key : keys) {
                 const std::string& line = listing.lines.at(key);
-                if (!answers.contains(line) && !Excluded(keyword.name, line.substr(std::min(line.size(), key.size() + 1)))) {
+                if (!answers.contains(line) && !std::regex_match(line, left_out) &&
+                    !Excluded(keyword.name, line.substr(std::min(line.size(), key.size() + 1)))) {
                     answers[line] = Ask(line);
                 }
             }
