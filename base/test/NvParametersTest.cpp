@@ -182,6 +182,27 @@ TEST_F(NvParametersTest, ObserversSeeLoadResetAndSaveSteps)
               (std::vector<N>{N::LoadStarted, N::ResetStarted, N::ResetFinished, N::FilesRead, N::LoadFinished}));
 }
 
+// The end of a parameter load is told once, when its outermost mark ends and
+// the flag reads idle again: a load inside another (a card file's DRV.NVLOAD
+// line) does not end the outer one.
+TEST_F(NvParametersTest, TheEndOfTheOutermostLoadIsToldOnce)
+{
+    int told = 0;
+    NvParameters::SetLoadEndedListener([&told] {
+        EXPECT_TRUE(NvParameters::IsNoLoadOrSaveRunning());
+        ++told;
+    });
+    EXPECT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
+    EXPECT_EQ(told, 1);
+    {
+        const NvParameters::CLoadRunning outer;
+        EXPECT_EQ(m_manager.LoadAndNotify(nullptr, false), 0);
+        EXPECT_EQ(told, 1);
+    }
+    EXPECT_EQ(told, 2);
+    NvParameters::SetLoadEndedListener(nullptr);
+}
+
 TEST_F(NvParametersTest, SaveAndLoadKeepArraysTextsAndNumbers)
 {
     ASSERT_EQ(Write("USER.INT3", -7), 0);

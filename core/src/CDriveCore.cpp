@@ -39,6 +39,7 @@
 #include "CReadOnlyCommand.h"
 #include "CService.h"
 #include "DriveOperational.h"
+#include "NvParameterActivity.h"
 #include "IFile.h"
 #include "IFileFactory.h"
 #include "CImageLoader.h"
@@ -76,6 +77,7 @@ CDriveCore::~CDriveCore()
         GetImageLoader().RemoveWriter(*writer);
     }
     GetHwInterface().ClearAdapters();
+    NvParameters::SetLoadEndedListener(nullptr);
     if (NvParameters::CManager* nv = GetNvManager()) {
         for (NvObserver* observer : m_nv_observers) {
             nv->RemoveObserver(observer);
@@ -162,6 +164,21 @@ void CDriveCore::BuildSystemObjects()
             delete observer;
         }
     }
+    // A reset disarms every setpoint, as at start; a load ends with its
+    // auto-arm setpoints armed as their settings allow, whatever the order
+    // in which it restored them.
+    auto* compare_observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
+        [this](NvParameters::NotificationType value) {
+            if (value == NvParameters::ResetFinished) {
+                m_compare.OnParametersReset();
+            }
+        });
+    if (nv.AppendObserver(compare_observer)) {
+        m_nv_observers.push_back(compare_observer);
+    } else {
+        delete compare_observer;
+    }
+    NvParameters::SetLoadEndedListener([this] { m_compare.OnParameterLoadEnded(); });
     // Each axis gets the compare object; its enable-state link joins the
     // drive's list of enable states.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {

@@ -19,6 +19,7 @@
 #include "CCommand.h"
 #include "CDriveCore.h"
 #include "CManager.h"
+#include "SdParameterFile.h"
 #include "CService.h"
 #include "CmdHndlDataTypes.h"
 #include "DescribedTelnetDrive.h"
@@ -71,10 +72,7 @@ protected:
         m_model = info.substr(at + label.size(), info.find("\r\n", at + label.size()) - at - label.size());
     }
 
-    std::filesystem::path CardParameterFile() const
-    {
-        return m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx";
-    }
+    std::filesystem::path CardParameterFile() const { return SdParameterFile::Path(m_sd); }
 
     ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
     std::string m_model;
@@ -140,91 +138,82 @@ TEST_F(NvParametersProgramTest, SaveAndResetRefuseAValue)
     EXPECT_EQ(NvParametersProgramAsk(m_client, "USER.INT1"), "5");
 }
 
-// A saved array keyword loads back whole: a CMP1.REARM element that keeps its
-// value but answers an error (auto-arm of an armed setpoint that the load
-// leaves without a compare width) is reported by the load, and the elements
-// after it still come back.
+// A saved array keyword loads back whole: CMP1.WIDTHVAL elements (and
+// CMP1.STARTVAL's) that keep their value but answer an error (a compare
+// modulo range whose two boundaries are equal, which the load restores
+// before them) are reported by the load once per keyword, and the elements
+// after the first still come back.
 TEST_F(NvParametersProgramTest, ArrayElementThatAnswersAnErrorKeepsTheLaterElementsOfTheLoad)
 {
-    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 2 2"), "Error: [0131] Compare width has not been set");
-    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 3 1"), "");
-    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 8 1"), "");
+    const std::string equal = "Error: [0132] Compare modulo boundary 1 and 2 have the same value";
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.MODVAL2 0"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.MODEN 1"), equal);
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.WIDTHVAL 2 10"), equal);
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.WIDTHVAL 8 30"), equal);
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.RSTVAR"), "");
-    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM 8"), "0");
-    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.WIDTHVAL 2 10"), "");
-    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.ARM 2 1"), "");
+    EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.WIDTHVAL 8"), "0.000 [Counts]");
     EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"),
-              "(CMP1.REARM) Load Error: [3] Data value is invalid.\r\nError: [0253] NV parameters error");
+              "(CMP1.MODVAL2 0) Load Error: [132] Compare modulo boundary 1 and 2 have the same value\r\n"
+              "(CMP1.STARTVAL) Load Error: [3] Data value is invalid.\r\n"
+              "(CMP1.WIDTHVAL) Load Error: [3] Data value is invalid.\r\n"
+              "Error: [0253] NV parameters error");
     for (const auto& [element, value] : std::vector<std::pair<std::string, std::string>>{
-             {"1", "0"}, {"2", "2"}, {"3", "1"}, {"7", "0"}, {"8", "1"}}) {
+             {"1", "0.000 [Counts]"}, {"2", "10.000 [Counts]"}, {"7", "0.000 [Counts]"}, {"8", "30.000 [Counts]"}}) {
         SCOPED_TRACE(element);
-        EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.REARM " + element), value);
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "CMP1.WIDTHVAL " + element), value);
     }
 }
 
 // A width or start write that leaves an armed compare setpoint invalid
 // answers the arming check's status and stores its value, as auto-arm does:
-// the user is told at the write, the setpoint stays armed through the reset,
-// and the load that arms it again answers as the case above. A modulo change
-// that an armed setpoint does not pass disarms it (CMP#.ARM reads 0), so
-// later writes and the load's auto-arm leave it be. Writes that leave every
-// armed setpoint valid answer nothing, and a state reached by them loads
-// without an error.
+// the user is told at the write. A modulo change that an armed setpoint does
+// not pass disarms it (CMP#.ARM reads 0). The reset disarms every setpoint,
+// and the load after it answers nothing: it arms each auto-arm setpoint that
+// its saved settings let pass and leaves every other one disarmed. Writes
+// that leave every armed setpoint valid answer nothing.
 TEST_F(NvParametersProgramTest, CompareWriteThatLeavesAnArmedSetpointInvalidAnswersAtTheWrite)
 {
     const std::string no_width = "Error: [0131] Compare width has not been set";
-    const std::string load_error =
-        "(CMP2.REARM) Load Error: [3] Data value is invalid.\r\nError: [0253] NV parameters error";
     struct SCase
     {
         const char* name;
         std::vector<std::pair<std::string, std::string>> steps;  // line, reply
-        std::string load;
         std::vector<std::pair<std::string, std::string>> after;  // line, reply after the load
     };
     const SCase cases[] = {
         {"width value to 0 after arming",
          {{"CMP2.WIDTHVAL 4 10", ""}, {"CMP2.REARM 4 2", ""}, {"CMP2.WIDTHVAL 4 0", no_width}},
-         load_error,
-         {{"CMP2.REARM 4", "2"}, {"CMP2.WIDTHVAL 4", "0.000 [Counts]"}, {"CMP2.ARM 4", "1"}}},
+         {{"CMP2.REARM 4", "2"}, {"CMP2.WIDTHVAL 4", "0.000 [Counts]"}, {"CMP2.ARM 4", "0"}}},
         {"width type to time after arming",
          {{"CMP2.WIDTHVAL 1 10", ""}, {"CMP2.REARM 1 2", ""}, {"CMP2.WIDTHTYPE 1 1", no_width}},
-         load_error,
-         {{"CMP2.REARM 1", "2"}, {"CMP2.WIDTHTYPE 1", "1"}, {"CMP2.ARM 1", "1"}}},
+         {{"CMP2.REARM 1", "2"}, {"CMP2.WIDTHTYPE 1", "1"}, {"CMP2.ARM 1", "0"}}},
         {"time width to 0 after arming",
          {{"CMP2.WIDTHTYPE 2 1", ""}, {"CMP2.WIDTHT 2 5", ""}, {"CMP2.ARM 2 1", ""}, {"CMP2.WIDTHT 2 0", no_width}},
-         "",
-         {{"CMP2.WIDTHT 2", "0.000 [ms]"}, {"CMP2.ARM 2", "1"}}},
+         {{"CMP2.WIDTHT 2", "0.000 [ms]"}, {"CMP2.ARM 2", "0"}}},
         {"width type to position after arming, then back",
          {{"CMP2.WIDTHTYPE 3 1", ""}, {"CMP2.WIDTHT 3 5", ""}, {"CMP2.REARM 3 2", ""},
           {"CMP2.WIDTHTYPE 3 0", no_width}, {"CMP2.WIDTHTYPE 3 1", ""}},
-         "",
          {{"CMP2.REARM 3", "2"}, {"CMP2.WIDTHTYPE 3", "1"}, {"CMP2.ARM 3", "1"}}},
         {"switches that keep the setpoint valid",
          {{"CMP2.WIDTHVAL 5 10", ""}, {"CMP2.WIDTHT 5 5", ""}, {"CMP2.REARM 5 2", ""}, {"CMP2.WIDTHTYPE 5 1", ""},
           {"CMP2.WIDTHTYPE 5 0", ""}, {"CMP2.WIDTHVAL 5 20", ""}, {"CMP2.STARTVAL 5 7", ""}},
-         "",
          {{"CMP2.REARM 5", "2"}, {"CMP2.WIDTHVAL 5", "20.000 [Counts]"}, {"CMP2.ARM 5", "1"}}},
         {"setpoint not armed",
          {{"CMP2.WIDTHVAL 6 10", ""}, {"CMP2.WIDTHVAL 6 0", ""}, {"CMP2.WIDTHTYPE 6 1", ""}, {"CMP2.REARM 6 1", ""}},
-         "",
          {{"CMP2.REARM 6", "1"}, {"CMP2.WIDTHTYPE 6", "1"}, {"CMP2.ARM 6", "0"}}},
         {"modulo range narrowed under an armed width",
          {{"CMP2.WIDTHVAL 7 10", ""}, {"CMP2.REARM 7 2", ""}, {"CMP2.MODVAL2 1000", ""}, {"CMP2.MODEN 1", ""},
           {"CMP2.WIDTHVAL 7 2000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
-         load_error,
-         {{"CMP2.WIDTHVAL 7", "2000.000 [Counts]"}, {"CMP2.ARM 7", "1"}}},
+         {{"CMP2.WIDTHVAL 7", "2000.000 [Counts]"}, {"CMP2.ARM 7", "0"}}},
         {"start value outside the modulo range after arming",
          {{"CMP2.WIDTHVAL 8 10", ""}, {"CMP2.MODVAL2 1000", ""}, {"CMP2.MODEN 1", ""}, {"CMP2.REARM 8 2", ""},
           {"CMP2.STARTVAL 8 5000", "Error: [0122] Modulo range is smaller than the setpoint width."}},
-         load_error,
-         {{"CMP2.STARTVAL 8", "5000.000 [Counts]"}, {"CMP2.ARM 8", "1"}}},
+         {{"CMP2.STARTVAL 8", "5000.000 [Counts]"}, {"CMP2.ARM 8", "0"}}},
         {"modulo switched on, then narrowed, under an armed width wider than its range",
          {{"CMP1.WIDTHVAL 1 2000", ""}, {"CMP1.REARM 1 2", ""}, {"CMP1.MODVAL2 1000", ""},
           {"CMP1.MODEN 1", "Error: [0122] Modulo range is smaller than the setpoint width."},
           {"CMP1.ARM 1", "0"}, {"CMP1.MODVAL2 5000", ""}, {"CMP1.MODVAL2 1000", ""}},
-         "",
          {{"CMP1.MODEN", "1"}, {"CMP1.MODVAL2", "1000.000 [Counts]"}, {"CMP1.ARM 1", "0"}}},
     };
     for (const SCase& c : cases) {
@@ -234,17 +223,15 @@ TEST_F(NvParametersProgramTest, CompareWriteThatLeavesAnArmedSetpointInvalidAnsw
         }
         EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVSAVE"), "");
         EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.RSTVAR"), "");
-        EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), c.load);
+        EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.NVLOAD"), "");
         for (const auto& [line, reply] : c.after) {
             EXPECT_EQ(NvParametersProgramAsk(m_client, line), reply) << line;
         }
+        // The reset leaves every setpoint of both channels disarmed.
         EXPECT_EQ(NvParametersProgramAsk(m_client, "DRV.RSTVAR"), "");
-        // A reset leaves a setpoint armed: disarmed here, so that the next
-        // case's modulo changes meet only its own.
         for (const char* channel : {"CMP1", "CMP2"}) {
             for (int i = 1; i <= 8; ++i) {
-                EXPECT_EQ(NvParametersProgramAsk(m_client, std::string(channel) + ".ARM " + std::to_string(i) + " 0"),
-                          "");
+                EXPECT_EQ(NvParametersProgramAsk(m_client, std::string(channel) + ".ARM " + std::to_string(i)), "0");
             }
         }
     }
@@ -769,26 +756,11 @@ TEST_P(NvParametersRoundTripTest, SavedListingComesBackFromFlashAndFromTheCard)
     EXPECT_EQ(NvParametersListingDifferences(listing, NvParametersProgramAsk(m_client, "DRV.NVLIST")), "");
 }
 
-// Turns the card's parameter file round: the comment lines of the header
-// stay first; every line after them is reversed.
-void NvParametersReverseCardFile(const std::filesystem::path& file)
-{
-    std::vector<std::string> lines = TelnetClient::SplitLines(ScopedSdRoot::Read(file));
-    const auto body = std::find_if(lines.begin(), lines.end(), [](const std::string& line) { return line[0] != '#'; });
-    ASSERT_NE(body, lines.end());
-    std::reverse(body, lines.end());
-    std::string reversed;
-    for (const std::string& line : lines) {
-        reversed += line + "\r\n";
-    }
-    ScopedSdRoot::Write(file, reversed);
-}
-
 TEST_P(NvParametersRoundTripTest, CardFileInReverseOrderLoadsTheSame)
 {
     const std::string listing = ChangeSettings();
     ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
-    ASSERT_NO_FATAL_FAILURE(NvParametersReverseCardFile(CardParameterFile()));
+    ASSERT_NO_FATAL_FAILURE(SdParameterFile::Reverse(CardParameterFile()));
 
     Restart();
     EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
@@ -835,7 +807,7 @@ TEST_F(NvParametersProgramTest, DependentSettingsLoadBackFromFlashAndFromTheCard
         Restart();
         EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
         expect_saved(c, listing);
-        ASSERT_NO_FATAL_FAILURE(NvParametersReverseCardFile(CardParameterFile()));
+        ASSERT_NO_FATAL_FAILURE(SdParameterFile::Reverse(CardParameterFile()));
         Restart();
         EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
         expect_saved(c, listing);

@@ -67,3 +67,17 @@ void CCompare::RefreshSources(std::uint16_t axis_id)
     }
     ReapplySources(83);
 }
+
+void CCompare::OnParametersReset()
+{
+    for (const auto& channel : m_channels) {
+        (void)channel->DisarmSetpoints();
+    }
+}
+
+void CCompare::OnParameterLoadEnded()
+{
+    for (const auto& channel : m_channels) {
+        (void)channel->ArmAutoArmSetpoints();
+    }
+}

@@ -47,6 +47,14 @@ public:
     // channel applies its source again. Runs on service_thread (and main at
     // start-up).
     void RefreshSources(std::uint16_t axis_id);
+    // The keywords were reset to their defaults (DRV.RSTVAR, the reset that
+    // begins a load of the drive's NV files): every setpoint of every
+    // channel disarmed, as at start. Runs on the thread of the reset.
+    void OnParametersReset();
+    // A parameter load (or reset) ended: the auto-arm setpoints of every
+    // channel armed when they pass the arming check, disarmed when not. Runs
+    // on the thread of the load.
+    void OnParameterLoadEnded();
 
     // The channel count as keyword 65 reads it.
     const std::uint8_t& GetCountCell() const { return m_count; }

@@ -205,20 +205,35 @@ EStatus CCompareChannel::SetRearm(std::uint16_t index, std::uint8_t mode)
         return status;
     }
     s.rearm = mode;
-    if (mode != 2) {
+    // A load's lines may set the setpoint's width, start and modulo after
+    // its rearm mode: the load arms it once they are all in.
+    if (mode != 2 || !NvParameters::IsNoLoadOrSaveRunning()) {
         return STATUS_SUCCESS;
     }
-    // A load arms the auto-arm setpoints of the file again. One that does
-    // not pass stays as every write left it, disarmed; one that is armed
-    // already was told of at the write that made it invalid, and the load
-    // tells again.
-    if (!NvParameters::IsNoLoadOrSaveRunning() && ValidateSetpoint(index) != STATUS_SUCCESS) {
-        const CExpected<bool> armed = IsArmed(index);
-        if (armed.HasValue() && !armed.Value()) {
-            return STATUS_SUCCESS;
-        }
-    }
     return ArmSetpoint(index);
+}
+
+EStatus CCompareChannel::DisarmSetpoints()
+{
+    EStatus first = STATUS_SUCCESS;
+    for (std::uint16_t i = 1; i <= SETPOINTS; ++i) {
+        const EStatus status = DisarmSetpoint(i);
+        first = first == STATUS_SUCCESS ? status : first;
+    }
+    return first;
+}
+
+EStatus CCompareChannel::ArmAutoArmSetpoints()
+{
+    EStatus first = STATUS_SUCCESS;
+    for (std::uint16_t i = 1; i <= SETPOINTS; ++i) {
+        if (GetSetpoint(i).rearm != 2) {
+            continue;
+        }
+        const EStatus status = ValidateSetpoint(i) == STATUS_SUCCESS ? ArmSetpoint(i) : DisarmSetpoint(i);
+        first = first == STATUS_SUCCESS ? status : first;
+    }
+    return first;
 }
 
 EStatus CCompareChannel::SetDirection(std::uint16_t index, std::uint8_t direction)
@@ -232,7 +247,8 @@ EStatus CCompareChannel::SetDirection(std::uint16_t index, std::uint8_t directio
 EStatus CCompareChannel::CheckArmedSetpoint(std::uint16_t index, EStatus status)
 {
     // A parameter load or reset passes through states on its way to the
-    // saved one; it is told at the rearm mode, restored last.
+    // saved one and answers no arming check; its auto-arm setpoints are
+    // settled when it ends.
     if (status != STATUS_SUCCESS || !NvParameters::IsNoLoadOrSaveRunning()) {
         return status;
     }
@@ -417,8 +433,8 @@ EStatus CCompareChannel::RefreshSetpoints(bool modulo_on)
         }
         status = WritePulseEnd(i);
         // A parameter load or reset passes through states on its way to the
-        // saved one: an armed setpoint stays armed, and the load is told at
-        // the rearm mode, restored last.
+        // saved one: an armed setpoint stays armed (the load settles its
+        // auto-arm setpoints when it ends).
         if (status == STATUS_SUCCESS && NvParameters::IsNoLoadOrSaveRunning()) {
             status = ValidateSetpoint(i);
         }

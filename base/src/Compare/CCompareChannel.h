@@ -92,10 +92,18 @@ public:
     EStatus ValidateSetpoint(std::uint16_t index) const;
     EStatus ArmSetpoint(std::uint16_t index);
     EStatus DisarmSetpoint(std::uint16_t index);
-    // Mode 2 arms the setpoint. A parameter load that restores it on a
-    // setpoint that fails the arming check leaves it disarmed, and answers
-    // the check only where the setpoint is armed already.
+    // Mode 2 arms the setpoint and answers the arming check. While a
+    // parameter load runs the mode is only stored: the load arms its
+    // auto-arm setpoints when it ends (ArmAutoArmSetpoints), whatever the
+    // order of its lines.
     EStatus SetRearm(std::uint16_t index, std::uint8_t mode);
+    // After a parameter reset: every setpoint disarmed, as at start (the
+    // arming is not a saved value). The first failing write's status.
+    EStatus DisarmSetpoints();
+    // At the end of a parameter load: every setpoint in rearm mode 2 armed
+    // when its settings pass the arming check and disarmed when they do not,
+    // without an answer. The first failing write's status.
+    EStatus ArmAutoArmSetpoints();
     EStatus SetDirection(std::uint16_t index, std::uint8_t direction);
     // The width and start writes store their value; one that leaves an armed
     // setpoint invalid answers the validation status, as arming it would.
@@ -112,8 +120,8 @@ public:
     // read answers its status.
     CExpected<bool> StatusBit(std::uint32_t bit);
     // Whether the setpoint is armed: its bit of the status register, as
-    // CMP#.ARM reads it. The write checks, the modulo refresh and a
-    // parameter load's auto-arm ask this one question.
+    // CMP#.ARM reads it. The write checks and the modulo refresh ask this
+    // one question.
     CExpected<bool> IsArmed(std::uint16_t index) { return StatusBit(index - 1U); }
     CExpected<std::uint16_t> GetStates();
     void SetAdvanceTime(std::uint32_t t);
