@@ -5,9 +5,10 @@
 // values they scale, in a random order), then motor values after changes of
 // who owns them (in most runs ending with the values handed to a memory),
 // action rows bound to recordable keywords with condition values in their
-// range, in most runs a registration task claiming a capture channel, and a
+// range, in most runs a registration task claiming a capture channel, a
 // unit state chosen by the seed (coarse or fine, rotary or linear) with the
-// values it scales written again in its units; then the listing must come
+// values it scales written again in its units, and compare setpoints armed
+// and disarmed; then the listing must come
 // back exactly, every reply empty, through DRV.NVSAVE and DRV.NVLOAD after
 // further changes, through DRV.RSTVAR (a fresh drive's listing) and through
 // SD.SAVEPARAM and a fresh drive's SD.LOADPARAM. After each of them every
@@ -71,6 +72,11 @@ const char* const ROUND_TRIP_MEMORY_SELECTIONS[] = {"FB1.SELECT -1", "FB1.SELECT
 // seldom give a task both the registration type and a channel.
 constexpr double ROUND_TRIP_CAPTURE_CLAIM_SHARE = 0.7;
 constexpr int ROUND_TRIP_MOTION_TASKS = 32;
+// The compare setpoints' arm flags, which the listing leaves out (they are
+// not saved: a load arms the auto-arm setpoints whose settings pass and
+// disarms the others, a reset disarms them all), written at random last.
+const char* const ROUND_TRIP_COMPARE_CHANNELS[] = {"CMP1", "CMP2"};
+constexpr int ROUND_TRIP_COMPARE_SETPOINTS = 8;
 // The version of the motor memory of FB1's encoder by the run's seed (an
 // empty text: the program's own).
 const char* const ROUND_TRIP_MEMORY_VERSIONS[] = {"", "0.1", "0.2", "0.4"};
@@ -466,7 +472,10 @@ protected:
         static const std::regex changed(ROUND_TRIP_CHANGED_THOUGH_REFUSED);
         static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
         if (std::regex_match(keyword.name, written_back) && Read(target) != before) {
-            EXPECT_EQ(Ask(target + " " + before.substr(0, before.find(' '))), "") << "after " << line;
+            // The setpoint's validation answers the write-back too while the
+            // setpoint's other settings do not pass; the value is put back.
+            const std::string answer = Ask(target + " " + before.substr(0, before.find(' ')));
+            EXPECT_EQ(Read(target), before) << "after " << line << " and its write-back, answered " << answer;
         }
         if (!std::regex_match(keyword.name, changed)) {
             EXPECT_EQ(Read(target), before) << "a refused write changed the value: " << line << " -> " << reply;
@@ -576,6 +585,18 @@ protected:
         const std::string claim = Ask("AXIS1.MT.CAP " + task + " " + channel);
         // Another task may hold the channel already.
         EXPECT_TRUE(claim.empty() || claim.starts_with("Error: [")) << claim;
+    }
+
+    // The compare setpoints armed or disarmed (see above).
+    void WriteCompareArms()
+    {
+        for (const char* channel : ROUND_TRIP_COMPARE_CHANNELS) {
+            for (int setpoint = 1; setpoint <= ROUND_TRIP_COMPARE_SETPOINTS; ++setpoint) {
+                if (std::bernoulli_distribution(0.5)(m_random)) {
+                    WriteRandom({std::string(channel) + ".ARM", {}}, std::to_string(setpoint));
+                }
+            }
+        }
     }
 
     // Action rows bound to recordable keywords (see above).
@@ -776,6 +797,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     WriteBoundConditions(fresh);
     WriteCaptureClaim();
     WriteInUnitState();
+    WriteCompareArms();
     const SRoundTripListing tuned = Listing();
 
     // The flash: saved, changed further, loaded.
