@@ -339,7 +339,7 @@ namespace {
 // its keyword, its auto-set flag, a value the user writes while the value
 // is the user's, and what it reads once the memory owns it (its keyword's
 // default).
-struct SEmptyOwnedValue
+struct SHandEnteredEmptyValue
 {
     std::string keyword;
     std::string flag;
@@ -348,25 +348,25 @@ struct SEmptyOwnedValue
 };
 
 // How the memory takes such values over from the user.
-struct SEmptyOwnedCase
+struct SHandEnteredEmptyCase
 {
     const char* name;
     const char* memory_version;      // fb1.memver before the start; empty: the default
     std::vector<std::string> free;   // typed first: the values are the user's
     std::vector<std::string> take;   // typed after the user's writes: the memory owns them
-    std::vector<SEmptyOwnedValue> values;
+    std::vector<SHandEnteredEmptyValue> values;
 };
 
-const std::vector<SEmptyOwnedValue> EMPTY_OWNED_DELAYS = {
+const std::vector<SHandEnteredEmptyValue> HAND_ENTERED_EMPTY_DELAYS = {
     {"AXIS1.MOTOR.TBRAKEAPP", "22", "599", "75 [ms]"},
     {"AXIS1.MOTOR.TBRAKERLS", "23", "598", "75 [ms]"},
 };
-const std::vector<SEmptyOwnedValue> EMPTY_OWNED_THERMAL = {
+const std::vector<SHandEnteredEmptyValue> HAND_ENTERED_EMPTY_THERMAL = {
     {"AXIS1.MOTOR.RTYPE", "21", "1", "0"},
     {"AXIS1.MOTOR.TEMPFAULT", "24", "1700", "2000 [Ohm]"},
 };
 
-void PrintTo(const SEmptyOwnedCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const SHandEnteredEmptyCase& row, std::ostream* out) { *out << row.name; }
 
 // The lines of one listing that the other lacks, each way.
 std::string HandEnteredListingDifferences(const std::string& expected, const std::string& actual)
@@ -395,9 +395,9 @@ std::string HandEnteredListingDifferences(const std::string& expected, const std
     return differences;
 }
 
-std::vector<SEmptyOwnedValue> EmptyOwnedBrake()
+std::vector<SHandEnteredEmptyValue> HandEnteredEmptyBrake()
 {
-    std::vector<SEmptyOwnedValue> values = EMPTY_OWNED_DELAYS;
+    std::vector<SHandEnteredEmptyValue> values = HAND_ENTERED_EMPTY_DELAYS;
     values.push_back({"AXIS1.MOTOR.BRAKEPOWERDELAY", "1", "597", "150 [ms]"});
     values.push_back({"AXIS1.MOTOR.BRAKEPOWERLOW", "2", "20", "17.001 [V]"});
     return values;
@@ -413,7 +413,7 @@ std::vector<SEmptyOwnedValue> EmptyOwnedBrake()
 // unsaved. Clearing its auto-set flag again answers nothing and gives the
 // same.
 class HandEnteredEmptyMemoryTest : public HandEnteredMotorDataTest,
-                                   public ::testing::WithParamInterface<SEmptyOwnedCase>
+                                   public ::testing::WithParamInterface<SHandEnteredEmptyCase>
 {
 protected:
     void BeforeStart() override
@@ -426,7 +426,7 @@ protected:
     void ExpectOwnedEmpty(const std::string& after)
     {
         const std::string listing = Ask("DRV.NVLIST");
-        for (const SEmptyOwnedValue& value : GetParam().values) {
+        for (const SHandEnteredEmptyValue& value : GetParam().values) {
             EXPECT_EQ(Ask(value.keyword), value.reads) << value.keyword << ", " << after;
             const std::string shown = value.reads.substr(0, value.reads.find(" ["));
             EXPECT_NE(listing.find("\r\n#" + value.keyword + " " + shown + "\r\n"), std::string::npos)
@@ -438,23 +438,23 @@ protected:
 
 TEST_P(HandEnteredEmptyMemoryTest, ValueTheMemoryOwnsButHoldsNoneForReadsItsDefaultThroughEveryLoad)
 {
-    const SEmptyOwnedCase& row = GetParam();
+    const SHandEnteredEmptyCase& row = GetParam();
     const std::string fresh = Ask("DRV.NVLIST");
     std::vector<std::string> fresh_answers;
-    for (const SEmptyOwnedValue& value : row.values) {
+    for (const SHandEnteredEmptyValue& value : row.values) {
         fresh_answers.push_back(Ask(value.keyword + " " + value.written));
     }
     for (const std::string& line : row.free) {
         ASSERT_EQ(Ask(line), "") << line;
     }
-    for (const SEmptyOwnedValue& value : row.values) {
+    for (const SHandEnteredEmptyValue& value : row.values) {
         ASSERT_EQ(Ask(value.keyword + " " + value.written), "") << value.keyword;
     }
     for (const std::string& line : row.take) {
         ASSERT_EQ(Ask(line), "") << line;
     }
     ExpectOwnedEmpty("taken over");
-    for (const SEmptyOwnedValue& value : row.values) {
+    for (const SHandEnteredEmptyValue& value : row.values) {
         EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET " + value.flag + " 1"), "") << value.keyword;
         EXPECT_EQ(Ask(value.keyword + " " + value.written), "") << value.keyword;
         EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET " + value.flag + " 0"), "") << value.keyword;
@@ -486,11 +486,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A version-2 memory gives the brake's delays, a version-4 one its
         // power settings too; the simulated memory holds none of them.
-        SEmptyOwnedCase{"version2", "0.2", {"AXIS1.MOTOR.AUTOSET 0"}, {"AXIS1.MOTOR.AUTOSET 1"}, EMPTY_OWNED_DELAYS},
-        SEmptyOwnedCase{"version4", "", {"AXIS1.MOTOR.AUTOSET 0"}, {"AXIS1.MOTOR.AUTOSET 1"}, EmptyOwnedBrake()},
+        SHandEnteredEmptyCase{"version2", "0.2", {"AXIS1.MOTOR.AUTOSET 0"}, {"AXIS1.MOTOR.AUTOSET 1"}, HAND_ENTERED_EMPTY_DELAYS},
+        SHandEnteredEmptyCase{"version4", "", {"AXIS1.MOTOR.AUTOSET 0"}, {"AXIS1.MOTOR.AUTOSET 1"}, HandEnteredEmptyBrake()},
         // The ideal encoder's memory (version 0) gives the version-1 values
         // and holds no thermal sensor, on FB1 and on FB2 serving the
         // current loop.
-        SEmptyOwnedCase{"ideal", "", {"FB1.SELECT 1"}, {"FB1.SELECT 63"}, EMPTY_OWNED_THERMAL},
-        SEmptyOwnedCase{"ideal_on_fb2", "", {"AXIS1.IL.FBSOURCE 2"}, {"FB2.SELECT 63"}, EMPTY_OWNED_THERMAL}),
-    [](const ::testing::TestParamInfo<SEmptyOwnedCase>& info) { return std::string(info.param.name); });
+        SHandEnteredEmptyCase{"ideal", "", {"FB1.SELECT 1"}, {"FB1.SELECT 63"}, HAND_ENTERED_EMPTY_THERMAL},
+        SHandEnteredEmptyCase{"ideal_on_fb2", "", {"AXIS1.IL.FBSOURCE 2"}, {"FB2.SELECT 63"}, HAND_ENTERED_EMPTY_THERMAL}),
+    [](const ::testing::TestParamInfo<SHandEnteredEmptyCase>& info) { return std::string(info.param.name); });
