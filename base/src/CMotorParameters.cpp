@@ -255,6 +255,18 @@ CMotorParameters::STakeResult CMotorParameters::TakeFromMemory(std::uint8_t inde
     }
 }
 
+CMotorParameters::STakeResult CMotorParameters::TakeOwnedFromMemory(std::uint8_t index, const CMotorDataFileNone& file)
+{
+    STakeResult result = TakeFromMemory(index, file);
+    if (result.accessor != STATUS_SUCCESS) {
+        // The memory owns the value but holds none: the value is its
+        // keyword's default, which every start, load and reset gives it then.
+        CCommand* keyword = GetKeyword(index);
+        result.setter = keyword != nullptr ? keyword->ResetToDefault() : STATUS_SUCCESS;
+    }
+    return result;
+}
+
 CFeedback* CMotorParameters::GetFeedbackDevice() const
 {
     return m_position_feedback != nullptr ? m_position_feedback->GetDevice() : nullptr;
@@ -327,16 +339,15 @@ EStatus CMotorParameters::SetFromFeedbackMemory()
     if (!stored.HasValue()) {
         return stored.GetStatus();
     }
-    const std::uint8_t version = stored.Value();
     const CMotorDataFileNone* memory = &file;
 
     m_notifier.BeginGroup();
     std::uint64_t failures = 0;
     for (const std::uint8_t index : TAKE_ORDER) {
-        // Only what the memory gives at its version: a parameter it lacks
-        // stays the user's, with the value the user gave it.
-        if (!m_disautoset[index] && MemoryGives(index, version)) {
-            const STakeResult result = TakeFromMemory(index, *memory);
+        // Only what the memory owns: a parameter its version lacks stays the
+        // user's, with the value the user gave it.
+        if (IsOwnedByMemory(index)) {
+            const STakeResult result = TakeOwnedFromMemory(index, *memory);
             if (result.setter != STATUS_SUCCESS && FAILURE_BITS[index] != NO_FAILURE_BIT) {
                 failures |= std::uint64_t{1} << FAILURE_BITS[index];
             }
@@ -382,51 +393,31 @@ void CMotorParameters::FreeKeyword(std::uint8_t index)
     keyword->AddFlags(ATT_NV);
 }
 
-void CMotorParameters::ReleaseAutoSetAttributes()
+void CMotorParameters::ApplyAutoSetAttributes()
 {
     for (std::uint8_t index = 0; index < AUTOSET_INDEX_COUNT; ++index) {
-        FreeKeyword(index);
-    }
-}
-
-void CMotorParameters::ApplyAutoSetAttributes(std::uint8_t version)
-{
-    // The dynamic-brake current's keyword is the axis's own.
-    for (std::uint8_t index = 0; index < AS_DBILIMIT; ++index) {
-        if (IsAutomatic(index) && MemoryGives(index, version)) {
-            LockKeyword(index);
-        } else {
+        if (!IsOwnedByMemory(index)) {
             FreeKeyword(index);
+        } else if (index != AS_DBILIMIT) {
+            // The dynamic-brake current's keyword is the axis's to lock.
+            LockKeyword(index);
         }
     }
 }
 
 void CMotorParameters::UpdateAutoSetAttributes()
 {
-    if (!m_autoset) {
-        ReleaseAutoSetAttributes();
-        return;
-    }
-    if (m_position_feedback == nullptr) {
+    // Why a memory that would own the values owns none: said in the log.
+    if (m_autoset && m_position_feedback == nullptr) {
         VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Position feedback pointer is null");
-        ReleaseAutoSetAttributes();
-        return;
+    } else if (const CFeedback* device = m_autoset ? GetMotorDataDevice() : nullptr; device != nullptr) {
+        const CExpected<std::uint8_t> version = device->GetMotorDataFile().GetMemoryVersion();
+        if (!version.HasValue()) {
+            VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Motor memory version status bad, status = %d",
+                    static_cast<int>(version.GetStatus()));
+        }
     }
-    // No encoder, an encoder that is absent or whose memory failed its
-    // checks: nothing gives the motor values, the user owns them all.
-    const CFeedback* device = GetMotorDataDevice();
-    if (device == nullptr) {
-        ReleaseAutoSetAttributes();
-        return;
-    }
-    const CExpected<std::uint8_t> version = device->GetMotorDataFile().GetMemoryVersion();
-    if (!version.HasValue()) {
-        VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Motor memory version status bad, status = %d",
-                static_cast<int>(version.GetStatus()));
-        ReleaseAutoSetAttributes();
-        return;
-    }
-    ApplyAutoSetAttributes(version.Value());
+    ApplyAutoSetAttributes();
 }
 
 // ---- common steps ----
@@ -897,6 +888,16 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
     if (!MemoryGives(parameter, version)) {
         return unavailable(CmdStatus::VersionLacksParameter);
     }
+    if (IsOwnedByMemory(parameter)) {
+        // The memory's value, or its keyword's default where it holds none,
+        // as every load gives it: the memory owns it either way.
+        const STakeResult result = TakeOwnedFromMemory(parameter, *memory);
+        if (result.setter != STATUS_SUCCESS) {
+            return result.setter;
+        }
+        LockKeyword(parameter);
+        return STATUS_SUCCESS;
+    }
     const STakeResult result = TakeFromMemory(parameter, *memory);
     if (result.setter != STATUS_SUCCESS) {
         return result.setter;
@@ -904,9 +905,6 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
     if (result.accessor != STATUS_SUCCESS &&
         !(result.accessor == CmdStatus::InvalidData && MayBeEmptyInMemory(parameter))) {
         return unavailable(result.accessor);
-    }
-    if (IsOwnedByMemory(parameter)) {
-        LockKeyword(parameter);
     }
     return STATUS_SUCCESS;
 }

@@ -198,9 +198,10 @@ public:
     // registering thread once per axis.
     void RegisterCommands(CCommandList& list, CAxisCommandData& data, CUnits& units);
 
-    // Takes the parameters whose DISAUTOSET flag is clear from the motor
-    // memory of the current-loop feedback's device, inside one notification
-    // group that ends with change bit 45. 0 when every offered value was
+    // Takes the parameters the memory owns (IsOwnedByMemory) from the motor
+    // memory of the current-loop feedback's device, those it holds no value
+    // for at their keyword's default, inside one notification group that
+    // ends with change bit 45. 0 when every offered value was
     // accepted; 1 when one was refused (its change bit goes into the logged
     // mask), without feedback, or for a memory that was read but is invalid;
     // 3 without permission hook, with AUTOSET 0 or without valid motor data.
@@ -210,14 +211,15 @@ public:
     // and holds valid motor data, the memory's version gives the parameter,
     // AUTOSET is 1 and the parameter's DISAUTOSET flag is clear; otherwise
     // the user does. Locks (read-only, not saved) the keywords the memory
-    // owns and frees the others.
+    // owns and frees the others, logging why a memory owns nothing where
+    // one would. A value the memory owns but holds none for reads its
+    // keyword's default (SetFromFeedbackMemory, SetDisAutoSet).
     void UpdateAutoSetAttributes();
-    // Locks the keywords the memory of version `version` owns, frees the rest.
-    void ApplyAutoSetAttributes(std::uint8_t version);
+    // Locks the keywords the memory owns, frees the rest (AXIS#.DBILIMIT the
+    // axis locks).
+    void ApplyAutoSetAttributes();
     // The memory owns the parameter of auto-set index `index` now.
     bool IsOwnedByMemory(std::uint8_t index) const;
-    // Frees every keyword of the auto-set table.
-    void ReleaseAutoSetAttributes();
 
     // The auto-set keyword table keyed by auto-set index; the axis enters
     // its AXIS#.DBILIMIT under 28.
@@ -392,6 +394,10 @@ private:
         EStatus setter = STATUS_SUCCESS;
     };
     STakeResult TakeFromMemory(std::uint8_t index, const CMotorDataFileNone& file);
+    // The same for a parameter the memory owns: where the memory holds no
+    // value (the accessor failed), its keyword's default (the setter's
+    // status is the default's).
+    STakeResult TakeOwnedFromMemory(std::uint8_t index, const CMotorDataFileNone& file);
     // Read-only and not saved / writable and saved.
     void LockKeyword(std::uint8_t index);
     void FreeKeyword(std::uint8_t index);

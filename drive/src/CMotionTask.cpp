@@ -155,7 +155,9 @@ void CMotionTask::UpdateCaptureClaim(std::uint8_t index)
         return;
     }
     std::uint8_t& holder = m_capture_waiting[entry.capture - 1U];
-    if ((entry.control & CW::TYPE_MASK) != 5) {
+    // An empty task (velocity 0) cannot start, and the parameter file keeps
+    // it as an empty task: it holds no claim.
+    if ((entry.control & CW::TYPE_MASK) != 5 || IsTaskEmpty(index)) {
         LetGoOfCapture(index);
     } else if (holder != index && channel->Reserve(m_axis) == STATUS_SUCCESS) {
         // A channel another task or axis holds stays theirs.
@@ -177,7 +179,7 @@ void CMotionTask::LetGoOfCapture(std::uint8_t index)
     // claimed it first (a parameter load gives it to the first in the table).
     for (std::uint8_t other = 0; other < TASK_COUNT; ++other) {
         const MotionTaskEntry& task = m_tasks[other];
-        if (other != index && task.capture == number && (task.control & CW::TYPE_MASK) == 5 &&
+        if (other != index && task.capture == number && (task.control & CW::TYPE_MASK) == 5 && !IsTaskEmpty(other) &&
             channel->Reserve(m_axis) == STATUS_SUCCESS) {
             m_capture_waiting[number - 1U] = other;
             return;
@@ -296,6 +298,7 @@ std::int32_t CMotionTask::GetVelocity(std::uint16_t index) const
 void CMotionTask::SetVelocity(std::uint16_t index, std::int32_t velocity)
 {
     m_tasks[index].velocity = static_cast<std::int32_t>(static_cast<std::uint32_t>(velocity) * 4U);
+    UpdateCaptureClaim(static_cast<std::uint8_t>(index));
 }
 
 bool CMotionTask::IsFieldbusTaskRepeating() const

@@ -258,6 +258,19 @@ TEST_F(MotionTaskTest, CaptureClaimFollowsTheTypeCode)
     CCaptureChannel second(2);
     m_tasks.SetCaptureChannels(&first, &second);
 
+    // An empty task (velocity 0) cannot start: it claims nothing until its
+    // velocity is written, and lets go when it is 0 again.
+    m_tasks.SetType(9, 3);
+    EXPECT_EQ(m_tasks.SetCaptureChannel(9, 2), 0);
+    EXPECT_FALSE(second.IsReserved());
+    m_tasks.SetVelocity(9, 100);
+    EXPECT_TRUE(second.IsReserved());
+    m_tasks.SetVelocity(9, 0);
+    EXPECT_FALSE(second.IsReserved());
+
+    for (std::uint16_t task = 0; task < 4; ++task) {
+        m_tasks.SetVelocity(task, 100);
+    }
     m_tasks.SetType(0, 3);  // type code 5: relative to the captured position
     EXPECT_EQ(m_tasks.GetTask(0).control & CW::TYPE_MASK, 5u);
     EXPECT_EQ(m_tasks.SetCaptureChannel(0, 2), 0);

@@ -126,6 +126,13 @@ class Keyword : public CCommand
 public:
     Keyword() : CCommand(1, "KEYWORD", 1, ATT_NV) {}
     EStatus Execute(CCommandRequest&) override { return STATUS_SUCCESS; }
+    // Counts the resets to the keyword's default.
+    EStatus ResetToDefault() override
+    {
+        ++resets;
+        return STATUS_SUCCESS;
+    }
+    int resets = 0;
 };
 
 // Auto-set indexes of the keywords the tests look at.
@@ -297,11 +304,18 @@ TEST_F(CMotorParametersAutoSetTest, VersionFourWithoutBrakeHoldLocksTheHoldKeywo
     EXPECT_EQ(m_motor.GetVMax(), 5000);
     for (std::uint8_t index = 0; index < CMotorParameters::PARAMETER_DBILIMIT; ++index) {
         EXPECT_TRUE(Locked(index)) << "index " << int(index);
+        // Only the values the memory holds none for (the hold settings, and
+        // IDMAX, LISAT, PHSADVK1, PHSADVK2 and RSOURCE, which this memory
+        // lacks) are put to their defaults.
+        const bool empty = index == BRAKEPOWERDELAY || index == BRAKEPOWERLOW || index == 6 || index == 12 ||
+                           index == 16 || index == 17 || index == 20;
+        EXPECT_EQ(m_keywords[index].resets, empty ? 1 : 0) << "index " << int(index);
     }
-    // Auto-set again from an empty hold value is no failure.
+    // Auto-set again from an empty hold value is no failure: the default again.
     ASSERT_EQ(m_motor.SetDisAutoSet(BRAKEPOWERLOW, true), STATUS_SUCCESS);
     EXPECT_EQ(m_motor.SetDisAutoSet(BRAKEPOWERLOW, false), STATUS_SUCCESS);
     EXPECT_TRUE(Locked(BRAKEPOWERLOW));
+    EXPECT_EQ(m_keywords[BRAKEPOWERLOW].resets, 2);
 }
 
 // Without a memory that gives them (no encoder, a device that is not

@@ -52,7 +52,8 @@ TEST_F(CaptureClaimSettingsProgramTest, ReleasedClaimLeavesTheSettingsTheUserGav
 
     // A registration task holds the channel: axis position, continuous
     // re-arm, the source locked; changing the task's type gives it back.
-    Run({{"AXIS1.MT.TYPE 0 3", ""}, {"CAP1.SOURCE 1", "Error: [0007] Command is read-only."}});
+    Run({{"AXIS1.MT.V 0 100", ""}, {"AXIS1.MT.V 1 100", ""}, {"AXIS1.MT.TYPE 0 3", ""},
+         {"CAP1.SOURCE 1", "Error: [0007] Command is read-only."}});
     ExpectChannel(1, "11", kContinuous);
     ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 0"), "");
     ExpectChannel(1, "2", kSingleShot);
@@ -108,6 +109,30 @@ TEST_P(CaptureClaimSaveRouteTest, SavedSettingsComeBackAfterTheTasksClaimThem)
     // The loaded tasks still claim their channels.
     ASSERT_EQ(Ask("AXIS1.MT.TYPE 0 3"), "");
     ExpectChannel(1, "11", kContinuous);
+}
+
+// A registration task whose velocity is 0 cannot start, and the card keeps
+// it as an empty task: it holds no claim, whatever its type and channel,
+// and its velocity gives it the claim again. So every save and load leaves
+// the channel free, as the card's empty task does.
+TEST_P(CaptureClaimSaveRouteTest, EmptyRegistrationTaskHoldsNoClaimThroughEverySave)
+{
+    const SaveRoute& route = GetParam();
+    Run({{"AXIS1.MT.V 5 100", ""}, {"AXIS1.MT.TYPE 5 3", ""}, {"AXIS1.MT.CAP 5 1", ""}});
+    ExpectChannel(1, "11", kContinuous);
+    Run({{"AXIS1.MT.V 5 0", ""}});
+    ExpectChannel(1, "1", kSingleShot);
+    Run({{"AXIS1.MT.V 5 100", ""}});
+    ExpectChannel(1, "11", kContinuous);
+    Run({{"AXIS1.MT.V 5 0", ""}, {"CAP1.SOURCE 2", ""}, {route.save, ""}});
+    if (route.before_load != nullptr) {
+        ASSERT_EQ(Ask(route.before_load), "");
+    } else {
+        Restart();
+    }
+    ASSERT_EQ(Ask(route.load), "");
+    ExpectChannel(1, "2", kSingleShot);
+    EXPECT_EQ(Ask("CAP1.SOURCE 2"), "");
 }
 
 // A save taken while a registration task holds the channel keeps the

@@ -6,6 +6,9 @@
 // cycles each; the selection of such an encoder alone frees them too.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -329,3 +332,165 @@ TEST_F(HandEnteredVersionOneTest, PhaseIsTheUsersLiveAndThroughEveryLoad)
         {"phase", {{"AXIS1.MOTOR.PHASE 194", ""}}, {{"AXIS1.MOTOR.PHASE", "194 [deg]"}}, {}},
     });
 }
+
+namespace {
+
+// A motor value the memory's version gives but the memory holds none for:
+// its keyword, its auto-set flag, a value the user writes while the value
+// is the user's, and what it reads once the memory owns it (its keyword's
+// default).
+struct SHandEnteredEmptyValue
+{
+    std::string keyword;
+    std::string flag;
+    std::string written;
+    std::string reads;
+};
+
+// How the memory takes such values over from the user.
+struct SHandEnteredEmptyCase
+{
+    const char* name;
+    const char* memory_version;      // fb1.memver before the start; empty: the default
+    std::vector<std::string> free;   // typed first: the values are the user's
+    std::vector<std::string> take;   // typed after the user's writes: the memory owns them
+    std::vector<SHandEnteredEmptyValue> values;
+};
+
+const std::vector<SHandEnteredEmptyValue> HAND_ENTERED_EMPTY_DELAYS = {
+    {"AXIS1.MOTOR.TBRAKEAPP", "22", "599", "75 [ms]"},
+    {"AXIS1.MOTOR.TBRAKERLS", "23", "598", "75 [ms]"},
+};
+const std::vector<SHandEnteredEmptyValue> HAND_ENTERED_EMPTY_THERMAL = {
+    {"AXIS1.MOTOR.RTYPE", "21", "1", "0"},
+    {"AXIS1.MOTOR.TEMPFAULT", "24", "1700", "2000 [Ohm]"},
+};
+
+void PrintTo(const SHandEnteredEmptyCase& row, std::ostream* out) { *out << row.name; }
+
+// The lines of one listing that the other lacks, each way.
+std::string HandEnteredListingDifferences(const std::string& expected, const std::string& actual)
+{
+    const auto lines = [](const std::string& text) {
+        std::set<std::string> all;
+        std::stringstream stream(text);
+        for (std::string line; std::getline(stream, line);) {
+            all.insert(line);
+        }
+        return all;
+    };
+    const std::set<std::string> expected_lines = lines(expected);
+    const std::set<std::string> actual_lines = lines(actual);
+    std::string differences;
+    for (const std::string& line : expected_lines) {
+        if (!actual_lines.contains(line)) {
+            differences += "missing: " + line + "\n";
+        }
+    }
+    for (const std::string& line : actual_lines) {
+        if (!expected_lines.contains(line)) {
+            differences += "extra: " + line + "\n";
+        }
+    }
+    return differences;
+}
+
+std::vector<SHandEnteredEmptyValue> HandEnteredEmptyBrake()
+{
+    std::vector<SHandEnteredEmptyValue> values = HAND_ENTERED_EMPTY_DELAYS;
+    values.push_back({"AXIS1.MOTOR.BRAKEPOWERDELAY", "1", "597", "150 [ms]"});
+    values.push_back({"AXIS1.MOTOR.BRAKEPOWERLOW", "2", "20", "17.001 [V]"});
+    return values;
+}
+
+}  // namespace
+
+// A value the memory owns while it holds none for it (the brake's delays and
+// power settings of the simulated memory, the thermal sensor of the ideal
+// encoder) reads its keyword's default from the moment the memory takes it
+// over, locked and listed as a comment, through every load, and the reset
+// leaves the drive as a fresh one: nothing the user wrote before survives
+// unsaved. Clearing its auto-set flag again answers nothing and gives the
+// same.
+class HandEnteredEmptyMemoryTest : public HandEnteredMotorDataTest,
+                                   public ::testing::WithParamInterface<SHandEnteredEmptyCase>
+{
+protected:
+    void BeforeStart() override
+    {
+        if (*GetParam().memory_version != '\0') {
+            ASSERT_EQ(m_program->Command(std::string("fb1.memver=") + GetParam().memory_version), "");
+        }
+    }
+
+    void ExpectOwnedEmpty(const std::string& after)
+    {
+        const std::string listing = Ask("DRV.NVLIST");
+        for (const SHandEnteredEmptyValue& value : GetParam().values) {
+            EXPECT_EQ(Ask(value.keyword), value.reads) << value.keyword << ", " << after;
+            const std::string shown = value.reads.substr(0, value.reads.find(" ["));
+            EXPECT_NE(listing.find("\r\n#" + value.keyword + " " + shown + "\r\n"), std::string::npos)
+                << value.keyword << " listed, " << after;
+            EXPECT_EQ(Ask(value.keyword + " " + value.written), HAND_ENTERED_READ_ONLY) << value.keyword << ", " << after;
+        }
+    }
+};
+
+TEST_P(HandEnteredEmptyMemoryTest, ValueTheMemoryOwnsButHoldsNoneForReadsItsDefaultThroughEveryLoad)
+{
+    const SHandEnteredEmptyCase& row = GetParam();
+    const std::string fresh = Ask("DRV.NVLIST");
+    std::vector<std::string> fresh_answers;
+    for (const SHandEnteredEmptyValue& value : row.values) {
+        fresh_answers.push_back(Ask(value.keyword + " " + value.written));
+    }
+    for (const std::string& line : row.free) {
+        ASSERT_EQ(Ask(line), "") << line;
+    }
+    for (const SHandEnteredEmptyValue& value : row.values) {
+        ASSERT_EQ(Ask(value.keyword + " " + value.written), "") << value.keyword;
+    }
+    for (const std::string& line : row.take) {
+        ASSERT_EQ(Ask(line), "") << line;
+    }
+    ExpectOwnedEmpty("taken over");
+    for (const SHandEnteredEmptyValue& value : row.values) {
+        EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET " + value.flag + " 1"), "") << value.keyword;
+        EXPECT_EQ(Ask(value.keyword + " " + value.written), "") << value.keyword;
+        EXPECT_EQ(Ask("AXIS1.MOTOR.DISAUTOSET " + value.flag + " 0"), "") << value.keyword;
+    }
+    ExpectOwnedEmpty("auto-set flags cleared again");
+
+    ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    ExpectOwnedEmpty("DRV.NVLOAD");
+    EXPECT_EQ(Ask("DRV.RSTVAR"), "");
+    EXPECT_EQ(HandEnteredListingDifferences(fresh, Ask("DRV.NVLIST")), "") << "DRV.RSTVAR";
+    for (std::size_t i = 0; i < row.values.size(); ++i) {
+        EXPECT_EQ(Ask(row.values[i].keyword + " " + row.values[i].written), fresh_answers[i])
+            << row.values[i].keyword << " after DRV.RSTVAR";
+    }
+    EXPECT_EQ(Ask("DRV.NVLOAD"), "");
+    ExpectOwnedEmpty("DRV.RSTVAR, DRV.NVLOAD");
+    EXPECT_EQ(Ask("DRV.RSTVAR"), "");
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    ExpectOwnedEmpty("DRV.RSTVAR, SD.LOADPARAM");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    ExpectOwnedEmpty("SD.LOADPARAM in a fresh drive");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HandEnteredEmptyMemoryTest,
+    ::testing::Values(
+        // A version-2 memory gives the brake's delays, a version-4 one its
+        // power settings too; the simulated memory holds none of them.
+        SHandEnteredEmptyCase{"version2", "0.2", {"AXIS1.MOTOR.AUTOSET 0"}, {"AXIS1.MOTOR.AUTOSET 1"}, HAND_ENTERED_EMPTY_DELAYS},
+        SHandEnteredEmptyCase{"version4", "", {"AXIS1.MOTOR.AUTOSET 0"}, {"AXIS1.MOTOR.AUTOSET 1"}, HandEnteredEmptyBrake()},
+        // The ideal encoder's memory (version 0) gives the version-1 values
+        // and holds no thermal sensor, on FB1 and on FB2 serving the
+        // current loop.
+        SHandEnteredEmptyCase{"ideal", "", {"FB1.SELECT 1"}, {"FB1.SELECT 63"}, HAND_ENTERED_EMPTY_THERMAL},
+        SHandEnteredEmptyCase{"ideal_on_fb2", "", {"AXIS1.IL.FBSOURCE 2"}, {"FB2.SELECT 63"}, HAND_ENTERED_EMPTY_THERMAL}),
+    [](const ::testing::TestParamInfo<SHandEnteredEmptyCase>& info) { return std::string(info.param.name); });

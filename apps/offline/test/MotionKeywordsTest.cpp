@@ -104,6 +104,9 @@ TEST_F(MotionKeywordsTest, PositionIndexerProgramsAndListsTasks)
 TEST_F(MotionKeywordsTest, CaptureChannelHeldByACaptureTaskIsReserved)
 {
     Start(kIndexerModel);
+    // Registration tasks that can start (an empty task claims nothing).
+    EXPECT_EQ(Ask("AXIS1.MT.V 0 100"), "");
+    EXPECT_EQ(Ask("AXIS1.MT.V 1 100"), "");
     EXPECT_EQ(Ask("AXIS1.MT.TYPE 0 3"), "");
     EXPECT_EQ(Ask("AXIS1.MT.CAP 0 2"), "");
     EXPECT_EQ(Ask("AXIS1.MT.TYPE 1 3"), "");

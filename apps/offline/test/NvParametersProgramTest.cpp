@@ -520,11 +520,13 @@ struct SNvParametersAutoSetEntry
     const char* write;
     const char* user_read;
     const char* memory_read;
+    // With AUTOSET 1, for a value the memory holds none for: its default.
+    const char* owned_read = nullptr;
 };
 const SNvParametersAutoSetEntry NV_PARAMETERS_AUTOSET_ENTRIES[] = {
     {"AXIS1.MOTOR.BRAKE", "1", "1", "0"},
-    {"AXIS1.MOTOR.BRAKEPOWERDELAY", "300", "300 [ms]", "300 [ms]"},
-    {"AXIS1.MOTOR.BRAKEPOWERLOW", "20", "20.000 [V]", "20.000 [V]"},
+    {"AXIS1.MOTOR.BRAKEPOWERDELAY", "300", "300 [ms]", "300 [ms]", "150 [ms]"},
+    {"AXIS1.MOTOR.BRAKEPOWERLOW", "20", "20.000 [V]", "20.000 [V]", "17.001 [V]"},
     {"AXIS1.MOTOR.BRAKEPOWERSAVING", "1", "1", "0"},
     {"AXIS1.MOTOR.CTF0", "20", "20.000 [mHz]", "15.625 [mHz]"},
     {"AXIS1.MOTOR.ICONT", "2", "2.000 [Arms]", "3.000 [Arms]"},
@@ -544,8 +546,8 @@ const SNvParametersAutoSetEntry NV_PARAMETERS_AUTOSET_ENTRIES[] = {
     {"AXIS1.MOTOR.R", "2", "2.000 [Ohm]", "3.500 [Ohm]"},
     {"AXIS1.MOTOR.RSOURCE", "0", "0", "1"},
     {"AXIS1.MOTOR.RTYPE", "1", "1", "0"},
-    {"AXIS1.MOTOR.TBRAKEAPP", "50", "50 [ms]", "50 [ms]"},
-    {"AXIS1.MOTOR.TBRAKERLS", "60", "60 [ms]", "60 [ms]"},
+    {"AXIS1.MOTOR.TBRAKEAPP", "50", "50 [ms]", "50 [ms]", "75 [ms]"},
+    {"AXIS1.MOTOR.TBRAKERLS", "60", "60 [ms]", "60 [ms]", "75 [ms]"},
     {"AXIS1.MOTOR.TEMPFAULT", "1000", "1000 [Ohm]", "1600 [Ohm]"},
     {"AXIS1.MOTOR.TYPE", "2", "2", "0"},
     {"AXIS1.MOTOR.VMAX", "4000", "4000 [rpm]", "5120 [rpm]"},
@@ -557,7 +559,9 @@ const SNvParametersAutoSetEntry NV_PARAMETERS_AUTOSET_ENTRIES[] = {
 // the keyword is locked and not saved, the memory gives its value again at
 // each start, and it stays locked after a load. With AUTOSET 0 the user owns
 // it: the keyword stays writable and saved, in the flash and in the card's
-// file, and a load gives it back. The dynamic-brake current (flag 28) follows
+// file, and a load gives it back. A value the memory holds none for (the
+// brake's delays and power settings) reads its default while the memory
+// owns it, and keeps the user's while the user does. The dynamic-brake current (flag 28) follows
 // the continuous current only while AUTOSET is 1.
 TEST_F(NvParametersProgramTest, ClearedAutoSetFlagTakesTheMemoryValueWithAutoSetOnAndOff)
 {
@@ -576,7 +580,8 @@ TEST_F(NvParametersProgramTest, ClearedAutoSetFlagTakesTheMemoryValueWithAutoSet
             ASSERT_EQ(NvParametersProgramAsk(m_client, write), "");
             EXPECT_EQ(NvParametersProgramAsk(m_client, e.keyword), e.user_read);
             ASSERT_EQ(NvParametersProgramAsk(m_client, flag_line + " 0"), "");
-            EXPECT_EQ(NvParametersProgramAsk(m_client, e.keyword), e.memory_read);
+            EXPECT_EQ(NvParametersProgramAsk(m_client, e.keyword),
+                      autoset && e.owned_read != nullptr ? e.owned_read : e.memory_read);
             // With AUTOSET 1 the memory owns the value again; with AUTOSET 0
             // the user does, and keeps what the memory gave.
             const std::string memory_value = std::string(e.memory_read).substr(0, std::string(e.memory_read).find(" ["));

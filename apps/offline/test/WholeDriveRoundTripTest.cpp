@@ -3,13 +3,17 @@
 // random values within the range DRV.HELP shows (array elements, texts,
 // action rows, motion tasks, capture and compare channels, unit modes and the
 // values they scale, in a random order), then motor values after changes of
-// who owns them, action rows bound to recordable keywords with condition
-// values in their range, and a unit state chosen by the seed (coarse or fine,
-// rotary or linear) with the values it scales written again in its units;
-// then the listing must come back exactly, every reply empty, through
-// DRV.NVSAVE and DRV.NVLOAD after further changes, through DRV.RSTVAR (a
-// fresh drive's listing) and through SD.SAVEPARAM and a fresh drive's
-// SD.LOADPARAM.
+// who owns them (in most runs ending with the values handed to a memory),
+// action rows bound to recordable keywords with condition values in their
+// range, in most runs a registration task claiming a capture channel, a
+// unit state chosen by the seed (coarse or fine, rotary or linear) with the
+// values it scales written again in its units, and compare setpoints armed
+// and disarmed; then the listing must come
+// back exactly, every reply empty, through DRV.NVSAVE and DRV.NVLOAD after
+// further changes, through DRV.RSTVAR (a fresh drive's listing) and through
+// SD.SAVEPARAM and a fresh drive's SD.LOADPARAM. After each of them every
+// listed line written back as listed must be answered as after the other
+// routes to the same state (a fresh drive's answers after DRV.RSTVAR).
 //
 // VRX_ROUND_TRIP_SEED picks the run (a number; a fixed one by default), so a
 // failure seen once is repeated by giving its seed, and a shell loop runs as
@@ -51,6 +55,28 @@ constexpr std::size_t ROUND_TRIP_MOTOR_WRITES = 80;
 const char* const ROUND_TRIP_MOTOR_OWNER_KEYWORDS =
     "^(FB[12]\\.SELECT|X1\\.MODE|AXIS1\\.IL\\.FBSOURCE|AXIS1\\.MOTOR\\.(AUTOSET|DISAUTOSET))$";
 const char* const ROUND_TRIP_MOTOR_KEYWORDS = "^AXIS1\\.MOTOR\\..*$";
+// Most runs end the owner changes by handing the motor values to a memory:
+// auto-set off, the values a memory may own but hold none for written by
+// the user, then a memory selected (the encoder's, or the ideal encoder's,
+// which holds no thermal sensor), the current loop on it and auto-set on,
+// and those values' auto-set flags cleared. Left to the random writes, a
+// run seldom ends with the memory owning the motor values, and almost never
+// with a value the user wrote before it took them over.
+constexpr double ROUND_TRIP_MEMORY_HANDOVER_SHARE = 0.7;
+const char* const ROUND_TRIP_MEMORY_HANDOVER_VALUES =
+    "^AXIS1\\.MOTOR\\.(TBRAKEAPP|TBRAKERLS|BRAKEPOWERDELAY|BRAKEPOWERLOW|RTYPE|TEMPFAULT|BRAKE)$";
+const char* const ROUND_TRIP_MEMORY_HANDOVER_FLAGS[] = {"0", "1", "2", "21", "22", "23", "24"};
+const char* const ROUND_TRIP_MEMORY_SELECTIONS[] = {"FB1.SELECT -1", "FB1.SELECT 45", "FB1.SELECT 63"};
+// Most runs end with a registration task of axis 1 that claims a capture
+// channel (its source then refuses a client's write): the random writes
+// seldom give a task both the registration type and a channel.
+constexpr double ROUND_TRIP_CAPTURE_CLAIM_SHARE = 0.7;
+constexpr int ROUND_TRIP_MOTION_TASKS = 32;
+// The compare setpoints' arm flags, which the listing leaves out (they are
+// not saved: a load arms the auto-arm setpoints whose settings pass and
+// disarms the others, a reset disarms them all), written at random last.
+const char* const ROUND_TRIP_COMPARE_CHANNELS[] = {"CMP1", "CMP2"};
+constexpr int ROUND_TRIP_COMPARE_SETPOINTS = 8;
 // The version of the motor memory of FB1's encoder by the run's seed (an
 // empty text: the program's own).
 const char* const ROUND_TRIP_MEMORY_VERSIONS[] = {"", "0.1", "0.2", "0.4"};
@@ -73,7 +99,8 @@ struct SRoundTripUnitState
     bool linear;
     const char* lines;
 };
-const char* const ROUND_TRIP_LINEAR_MOTOR[] = {"AXIS1.MOTOR.AUTOSET 0", "AXIS1.MOTOR.TYPE 1"};
+// The motor type the user's (a memory may own it), the other values' owner kept.
+const char* const ROUND_TRIP_LINEAR_MOTOR[] = {"AXIS1.MOTOR.DISAUTOSET 25 1", "AXIS1.MOTOR.TYPE 1"};
 const SRoundTripUnitState ROUND_TRIP_UNIT_STATES[] = {
     {false, ""},
     // Coarse rotary units: a user unit of 100000 turns (not of 2^32 - 1: no
@@ -122,13 +149,6 @@ const SRoundTripExclusion ROUND_TRIP_LEFT_OUT[] = {
     {"AXIS1\\.IL\\.COMPTABLE\\.DATA\\.SIZE", "[0-9]{3,}", 0, "a long table is slow to load from the card"},
 };
 
-// Known faults still open, each entry to go when its mend is in.
-const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
-    {"AXIS1\\.MOTOR\\.(TBRAKEAPP|TBRAKERLS|BRAKEPOWERDELAY|BRAKEPOWERLOW)", "", 0,
-     "a motor value the memory's version gives but the memory holds empty: once the memory owns it (AUTOSET 1) "
-     "it keeps the user's earlier value, unsaved, through DRV.RSTVAR"},
-};
-
 // Keywords whose refused write may change the value (as decided for them):
 // activating an action row of an invalid configuration clears its active
 // flag; clearing a motor value's auto-set flag while the feedback offers no
@@ -137,6 +157,11 @@ const SRoundTripExclusion ROUND_TRIP_KNOWN_FAULTS[] = {
 // element armed that way gets its old mode back from the run).
 const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED =
     "^(ACTION[0-9]+\\.ACTIVE|AXIS1\\.MOTOR\\.DISAUTOSET|CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN))$";
+// Listed lines the comparison of answers leaves out, because writing them
+// back changes the state by design: a user's next task of -1 clears the
+// control word's next-task bit, which a load leaves as the file's control
+// word gives it.
+const char* const ROUND_TRIP_ANSWERS_LEFT_OUT = "^AXIS1\\.MT\\.MTNEXT [0-9]+ -1$";
 const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN)$";
 
 std::uint32_t RoundTripSeed()
@@ -337,7 +362,6 @@ protected:
                 }
             };
             add(ROUND_TRIP_LEFT_OUT);
-            add(ROUND_TRIP_KNOWN_FAULTS);
             return all;
         }();
         return std::ranges::any_of(compiled, [&name, &value](const SCompiled& exclusion) {
@@ -448,7 +472,10 @@ protected:
         static const std::regex changed(ROUND_TRIP_CHANGED_THOUGH_REFUSED);
         static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
         if (std::regex_match(keyword.name, written_back) && Read(target) != before) {
-            EXPECT_EQ(Ask(target + " " + before.substr(0, before.find(' '))), "") << "after " << line;
+            // The setpoint's validation answers the write-back too while the
+            // setpoint's other settings do not pass; the value is put back.
+            const std::string answer = Ask(target + " " + before.substr(0, before.find(' ')));
+            EXPECT_EQ(Read(target), before) << "after " << line << " and its write-back, answered " << answer;
         }
         if (!std::regex_match(keyword.name, changed)) {
             EXPECT_EQ(Read(target), before) << "a refused write changed the value: " << line << " -> " << reply;
@@ -479,7 +506,11 @@ protected:
     {
         static const std::regex owner(ROUND_TRIP_MOTOR_OWNER_KEYWORDS);
         static const std::regex motor(ROUND_TRIP_MOTOR_KEYWORDS);
+        const bool hand_over = std::bernoulli_distribution(ROUND_TRIP_MEMORY_HANDOVER_SHARE)(m_random);
         for (std::size_t i = 0; i < ROUND_TRIP_MOTOR_WRITES; ++i) {
+            if (hand_over && i == ROUND_TRIP_MOTOR_WRITES * 3 / 4) {
+                HandMotorValuesToMemory();
+            }
             const SRoundTripListing listing = Listing();
             // A change of owner about every third write, a motor value else;
             // the last quarter writes motor values only, so that the state
@@ -497,6 +528,74 @@ protected:
                 return;
             }
             WriteRandom(*candidates[std::uniform_int_distribution<std::size_t>(0, candidates.size() - 1)(m_random)]);
+        }
+    }
+
+    // The motor values handed to a memory (see above). A line the drive
+    // refuses is counted as refused; the state it leaves is compared as any.
+    void HandMotorValuesToMemory()
+    {
+        static const std::regex handed(ROUND_TRIP_MEMORY_HANDOVER_VALUES);
+        const auto type = [this](const std::string& line) {
+            const std::string reply = Ask(line);
+            ++(reply.empty() ? m_accepted : m_refused);
+            if (!reply.empty()) {
+                m_refusals[reply.substr(0, 80)]++;
+            }
+        };
+        type("AXIS1.MOTOR.AUTOSET 0");
+        for (const SRoundTripKeyword& keyword : Listing().keywords) {
+            if (std::regex_match(keyword.name, handed)) {
+                WriteRandom(keyword);
+            }
+        }
+        std::vector<std::string> lines = {
+            "X1.MODE 0",
+            ROUND_TRIP_MEMORY_SELECTIONS[std::uniform_int_distribution<std::size_t>(
+                0, std::size(ROUND_TRIP_MEMORY_SELECTIONS) - 1)(m_random)],
+            "AXIS1.IL.FBSOURCE 1"};
+        std::shuffle(lines.begin(), lines.end(), m_random);
+        lines.emplace_back("AXIS1.MOTOR.AUTOSET 1");
+        for (const char* flag : ROUND_TRIP_MEMORY_HANDOVER_FLAGS) {
+            if (std::bernoulli_distribution(0.8)(m_random)) {
+                lines.push_back(std::string("AXIS1.MOTOR.DISAUTOSET ") + flag + " 0");
+            }
+        }
+        for (const std::string& line : lines) {
+            type(line);
+        }
+    }
+
+    // A registration task of axis 1 with a velocity, claiming capture
+    // channel 1 or 2 (see above).
+    void WriteCaptureClaim()
+    {
+        if (!std::bernoulli_distribution(ROUND_TRIP_CAPTURE_CLAIM_SHARE)(m_random)) {
+            return;
+        }
+        const std::string task = std::to_string(std::uniform_int_distribution<int>(0, ROUND_TRIP_MOTION_TASKS - 1)(m_random));
+        const std::string channel = std::to_string(std::uniform_int_distribution<int>(1, 2)(m_random));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            WriteRandom({"AXIS1.MT.V", {}}, task);
+            if (!std::regex_match(Read("AXIS1.MT.V " + task), std::regex("-?0(\\.0*)?( .*)?"))) {
+                break;
+            }
+        }
+        EXPECT_EQ(Ask("AXIS1.MT.TYPE " + task + " 3"), "");
+        const std::string claim = Ask("AXIS1.MT.CAP " + task + " " + channel);
+        // Another task may hold the channel already.
+        EXPECT_TRUE(claim.empty() || claim.starts_with("Error: [")) << claim;
+    }
+
+    // The compare setpoints armed or disarmed (see above).
+    void WriteCompareArms()
+    {
+        for (const char* channel : ROUND_TRIP_COMPARE_CHANNELS) {
+            for (int setpoint = 1; setpoint <= ROUND_TRIP_COMPARE_SETPOINTS; ++setpoint) {
+                if (std::bernoulli_distribution(0.5)(m_random)) {
+                    WriteRandom({std::string(channel) + ".ARM", {}}, std::to_string(setpoint));
+                }
+            }
         }
     }
 
@@ -605,6 +704,48 @@ protected:
         }
     }
 
+    // Every listed line written back as listed (an array at its first and
+    // last listed element), and its answer, by line: a drive that reached
+    // the same state by another route answers every write alike.
+    std::map<std::string, std::string> Answers()
+    {
+        static const std::regex left_out(ROUND_TRIP_ANSWERS_LEFT_OUT);
+        const SRoundTripListing listing = Listing();
+        std::map<std::string, std::string> answers;
+        for (const SRoundTripKeyword& keyword : listing.keywords) {
+            std::vector<std::string> keys;
+            if (keyword.elements.empty()) {
+                keys.push_back(keyword.name);
+            } else {
+                keys.push_back(keyword.name + " " + keyword.elements.front());
+                keys.push_back(keyword.name + " " + keyword.elements.back());
+            }
+            for (const std::string& key : keys) {
+                const std::string& line = listing.lines.at(key);
+                if (!answers.contains(line) && !std::regex_match(line, left_out) &&
+                    !Excluded(keyword.name, line.substr(std::min(line.size(), key.size() + 1)))) {
+                    answers[line] = Ask(line);
+                }
+            }
+        }
+        return answers;
+    }
+
+    void ExpectAnswers(const std::map<std::string, std::string>& expected, const std::string& after)
+    {
+        const std::map<std::string, std::string> actual = Answers();
+        std::string text;
+        for (const auto& [line, answer] : expected) {
+            const auto other = actual.find(line);
+            if (other == actual.end()) {
+                text += "  not written: " + line + "\n";
+            } else if (other->second != answer) {
+                text += "  " + line + ": expected \"" + answer + "\", answered \"" + other->second + "\"\n";
+            }
+        }
+        EXPECT_EQ(text, "") << "answers to the listing's own lines after " << after;
+    }
+
     void ExpectListing(const SRoundTripListing& expected, const std::string& after)
     {
         const SRoundTripListing actual = Listing();
@@ -631,6 +772,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     for (const SRoundTripKeyword& keyword : fresh.keywords) {
         m_names.push_back(keyword.name);
     }
+    const std::map<std::string, std::string> fresh_answers = Answers();
 
     WriteAll(fresh);
     // Keywords the writes freed (motor data under AXIS1.MOTOR.AUTOSET 0, say)
@@ -653,7 +795,9 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     EXPECT_GE(written, fresh.keywords.size() * 3 / 4) << refusals;
     WriteMotorStates();
     WriteBoundConditions(fresh);
+    WriteCaptureClaim();
     WriteInUnitState();
+    WriteCompareArms();
     const SRoundTripListing tuned = Listing();
 
     // The flash: saved, changed further, loaded.
@@ -663,12 +807,16 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     }
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
     ExpectListing(tuned, "DRV.NVSAVE, further writes and DRV.NVLOAD");
+    const std::map<std::string, std::string> tuned_answers = Answers();
+    ExpectListing(tuned, "the listing's own lines written back");
 
-    // The reset: a fresh drive's values.
+    // The reset: a fresh drive's values, and its answers.
     EXPECT_EQ(Ask("DRV.RSTVAR"), "");
     ExpectListing(fresh, "DRV.RSTVAR");
+    ExpectAnswers(fresh_answers, "DRV.RSTVAR");
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
     ExpectListing(tuned, "DRV.RSTVAR and DRV.NVLOAD");
+    ExpectAnswers(tuned_answers, "DRV.RSTVAR and DRV.NVLOAD");
 
     // The card: saved, then loaded by a fresh drive (its flash cleared).
     ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
@@ -677,6 +825,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     ExpectListing(fresh, "a fresh start");
     EXPECT_EQ(Ask("SD.LOADPARAM"), "");
     ExpectListing(tuned, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
+    ExpectAnswers(tuned_answers, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
 }
 
 // One model of each kind the program offers: the lower and the higher voltage
