@@ -61,9 +61,14 @@ TEST_F(RecorderTriggerUnitsTest, TheLevelFollowsTheUnitsOfTheTriggerKeyword)
          "65536000",
          {{{"AXIS1.UNIT.PROTARY 3", "AXIS1.UNIT.PIN 1", "AXIS1.UNIT.POUT 100"}, "429496729600000"},
           {{"AXIS1.UNIT.PROTARY 4"}, "65536000"}}},
-        // A registration task claims capture channel 1 (its position then in
-        // the axis's 16-bit counts), and lets it go again.
-        {"CAP1.P", "1000", "1000", {{{"AXIS1.MT.CAP 0 1", "AXIS1.MT.TYPE 0 3"}, "65536000"}, {{"AXIS1.MT.TYPE 0 0"}, "1000"}}},
+        // A registration task (not empty: it has a velocity) claims capture
+        // channel 1 (its position then in the axis's 16-bit counts), and
+        // lets it go again.
+        {"CAP1.P",
+         "1000",
+         "1000",
+         {{{"AXIS1.MT.V 0 100", "AXIS1.MT.CAP 0 1", "AXIS1.MT.TYPE 0 3"}, "65536000"},
+          {{"AXIS1.MT.TYPE 0 0"}, "1000"}}},
     };
     for (const auto& [keyword, value, level, steps] : cases) {
         SCOPED_TRACE(keyword);
