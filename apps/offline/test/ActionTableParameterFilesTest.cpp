@@ -136,6 +136,37 @@ TEST_F(ActionTableParameterFilesTest, ARowSwitchedOnAgainIsSavedOnAndComesBackOn
     Run({{"ACTION2.ACTIVE", "0"}, {"SD.LOADPARAM", ""}, {"ACTION2.ACTIVE", "1"}, {"ACTION2.TASKID", "2 [DOUT]"}});
 }
 
+// A row left on when its output was taken from the table answers a write
+// of its own settings as the loads answer them: still on, nothing refused.
+// Only switching on a row that is off needs the output given back.
+TEST_F(ActionTableParameterFilesTest, AnOnRowWhoseOutputWasTakenTakesItsOwnSettingsAsTheLoadsDo)
+{
+    const std::string invalid = "Error: [0252] Action table configuration invalid.";
+    const Steps written_back = {{"ACTION2.ACTIVE 1", ""},
+                                {"ACTION2.SOURCE 20", ""},
+                                {"ACTION2.TASK 1", ""},
+                                {"ACTION2.TASKID 2", ""},
+                                {"ACTION2.ACTIVE 1", ""},
+                                {"ACTION2.ACTIVE", "1"}};
+    Run({{"ACTION2.SOURCE 20", ""},
+         {"ACTION2.TASK 1", ""},
+         {"ACTION2.TASKID 2", ""},
+         {"DOUT2.SOURCE 0", ""},
+         {"ACTION2.ACTIVE 1", invalid},
+         {"ACTION2.ACTIVE", "0"},
+         {"DOUT2.SOURCE 1", ""},
+         {"ACTION2.ACTIVE 1", ""},
+         {"DOUT2.SOURCE 0", ""}});
+    Run(written_back);
+    Run({{"DRV.NVSAVE", ""}, {"DRV.NVLOAD", ""}, {"ACTION2.ACTIVE", "1"}});
+    Run(written_back);
+    Run({{"SD.SAVEPARAM", ""}});
+
+    Restart();
+    Run({{"ACTION2.ACTIVE", "0"}, {"SD.LOADPARAM", ""}, {"DOUT2.SOURCE", "0"}, {"ACTION2.ACTIVE", "1"}});
+    Run(written_back);
+}
+
 // The task text and the source text read back through 233 characters; a
 // longer text is refused and the old one stays. What was taken goes through
 // both files and comes back whole.

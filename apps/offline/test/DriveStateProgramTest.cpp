@@ -45,8 +45,8 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"CANOPEN.SAMPLEPERIOD", "1000 [us]"},
       {"ECAT.INFO", "\r\nSample period [ms]: 1.000000\r\n", true}}},
     // The row stays active when its output is taken from the table; the
-    // conflict is listed, the load gives the row back, and only a new
-    // activation by the client needs the conflict gone.
+    // conflict is listed, the load gives the row back, and switching the row
+    // on again before its stop was carried out keeps it on.
     {"ActiveRowWithAConflictLoadsBackAsSaved",
      {{"ACTION1.ACTIVE", "1"},
       {"DOUT2.SOURCE 0", ""},
@@ -57,7 +57,8 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"DOUT2.SOURCE", "0"},
       {"DRV.CONFIGCONFLICTS", "ACTION1.TASKID, DOUT2.SOURCE, [001] DOUT2.SOURCE not set to action table\r\n"},
       {"ACTION1.ACTIVE 0", ""},
-      {"ACTION1.ACTIVE 1", "Error: [0252] Action table configuration invalid."},
+      {"ACTION1.ACTIVE 1", ""},
+      {"ACTION1.ACTIVE", "1"},
       {"DOUT2.SOURCE 1", ""},
       {"ACTION1.ACTIVE 1", ""}}},
     // A reset puts the flag back although the motor memory cannot give the
