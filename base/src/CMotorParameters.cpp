@@ -393,30 +393,51 @@ void CMotorParameters::FreeKeyword(std::uint8_t index)
     keyword->AddFlags(ATT_NV);
 }
 
-void CMotorParameters::ApplyAutoSetAttributes()
+void CMotorParameters::ReleaseAutoSetAttributes()
 {
     for (std::uint8_t index = 0; index < AUTOSET_INDEX_COUNT; ++index) {
-        if (!IsOwnedByMemory(index)) {
-            FreeKeyword(index);
-        } else if (index != AS_DBILIMIT) {
-            // The dynamic-brake current's keyword is the axis's to lock.
+        FreeKeyword(index);
+    }
+}
+
+void CMotorParameters::ApplyAutoSetAttributes()
+{
+    // The dynamic-brake current's keyword is the axis's to lock or free.
+    for (std::uint8_t index = 0; index < AS_DBILIMIT; ++index) {
+        if (IsOwnedByMemory(index)) {
             LockKeyword(index);
+        } else {
+            FreeKeyword(index);
         }
     }
 }
 
 void CMotorParameters::UpdateAutoSetAttributes()
 {
-    // Why a memory that would own the values owns none: said in the log.
-    if (m_autoset && m_position_feedback == nullptr) {
-        VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Position feedback pointer is null");
-    } else if (const CFeedback* device = m_autoset ? GetMotorDataDevice() : nullptr; device != nullptr) {
-        const CExpected<std::uint8_t> version = device->GetMotorDataFile().GetMemoryVersion();
-        if (!version.HasValue()) {
-            VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Motor memory version status bad, status = %d",
-                    static_cast<int>(version.GetStatus()));
-        }
+    if (!m_autoset) {
+        ReleaseAutoSetAttributes();
+        return;
     }
+    if (m_position_feedback == nullptr) {
+        VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Position feedback pointer is null");
+        ReleaseAutoSetAttributes();
+        return;
+    }
+    // No encoder, an encoder that is absent or whose memory failed its
+    // checks: nothing gives the motor values, the user owns them all.
+    const CFeedback* device = GetMotorDataDevice();
+    if (device == nullptr) {
+        ReleaseAutoSetAttributes();
+        return;
+    }
+    const CExpected<std::uint8_t> version = device->GetMotorDataFile().GetMemoryVersion();
+    if (!version.HasValue()) {
+        VRX_LOG(MOTOR_PARAMETERS_LOG_PATH, Log::Thread, Log::Error, "Motor memory version status bad, status = %d",
+                static_cast<int>(version.GetStatus()));
+        ReleaseAutoSetAttributes();
+        return;
+    }
+    // Which values the memory of that version owns: the one owner rule.
     ApplyAutoSetAttributes();
 }
 

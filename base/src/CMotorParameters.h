@@ -215,11 +215,14 @@ public:
     // one would. A value the memory owns but holds none for reads its
     // keyword's default (SetFromFeedbackMemory, SetDisAutoSet).
     void UpdateAutoSetAttributes();
-    // Locks the keywords the memory owns, frees the rest (AXIS#.DBILIMIT the
-    // axis locks).
+    // Locks the keywords the memory owns (IsOwnedByMemory, which reads the
+    // memory's version itself), frees the rest; AXIS#.DBILIMIT the axis
+    // locks or frees.
     void ApplyAutoSetAttributes();
     // The memory owns the parameter of auto-set index `index` now.
     bool IsOwnedByMemory(std::uint8_t index) const;
+    // Frees every keyword of the auto-set table.
+    void ReleaseAutoSetAttributes();
 
     // The auto-set keyword table keyed by auto-set index; the axis enters
     // its AXIS#.DBILIMIT under 28.
