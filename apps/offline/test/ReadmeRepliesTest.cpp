@@ -818,7 +818,10 @@ TEST_F(ReadmeRepliesTest, ALogPassesOverANameTheCardHoldsAndReplacesALinkThatApp
             }
         }
         ASSERT_GE(opened, 0) << log;
-        EXPECT_EQ(ScopedSdRoot::Read(c.what == Held::File ? held_at(opened) : far), c.what == Held::File ? "left" : "far");
+        if (c.what == Held::File) {
+            EXPECT_EQ(ScopedSdRoot::Read(held_at(opened)), "left");
+        }
+        EXPECT_EQ(ScopedSdRoot::Read(far), "far");
 
         // A link appears at the name the log closes under; the next
         // SD.LOGEN 1 closes the log over it and opens another.
@@ -838,8 +841,8 @@ TEST_F(ReadmeRepliesTest, ALogPassesOverANameTheCardHoldsAndReplacesALinkThatApp
 TEST_F(ReadmeRepliesTest, ASignalThatEndsTheProgramLeavesTheOpenLogItsMark)
 {
     const std::smatch interrupt = Readme(
-        "Ctrl-C \\((SIGINT)\\), like any signal that ends the program \\((SIGTERM), say\\), ends it at once and "
-        "closes nothing: the open log keeps its \"(~)\", and no later run closes it\\.");
+        "Ctrl-C \\((SIGINT)\\), like any signal that ends the program \\((SIGTERM), say\\), ends it at once, "
+        "without the end that `stop` and `exit` make: the open log keeps its \"(~)\", and no later run closes it\\.");
     ASSERT_EQ(interrupt.size(), 4U);
     const std::map<std::string, int> numbers = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
     const char mark = interrupt[3].str().back();
@@ -1117,8 +1120,8 @@ TEST_F(ReadmeRepliesTest, ADriveInformationFileTheSaveKeepsAnswersAsTheReadmeSay
     const std::smatch kept = Readme(
         "SD\\.SAVEPARAM writes \"(parameters\\.vrx)\" each time, and \"(drv_info\\.txt)\" only when the folder holds "
         "none: an existing one is kept as it is\\. Error (\\d+) \\(\"([^\"]+)\"\\) means that \"drv_info\\.txt\" lacks "
-        "its \"Firmware model\" line or its \"Firmware\" section as the drive writes them, with CR LF line ends: a "
-        "file that a host tool rewrote with LF line ends answers it to every (SD\\.LOADPARAM) \\(and to "
+        "its \"Firmware model\" line or its \"Firmware\" section as the drive writes them, with CR LF line ends: with a "
+        "\"drv_info\\.txt\" that a host tool rewrote with LF line ends, every (SD\\.LOADPARAM) answers it \\(and "
         "(SD\\.LOADFW\\.START) without `-f`, after its usage line\\), and `log` says \"([^\"]+)\" although the line "
         "is there\\. SD\\.SAVEPARAM keeps such a file too, so \\3 comes back: give the file its CR LF line ends back, "
         "or remove it \\(`(SD\\.DELETEFILE ([^`]+))`\\) and the next SD\\.SAVEPARAM writes a new one\\.");
