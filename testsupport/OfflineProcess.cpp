@@ -153,6 +153,13 @@ std::string OfflineProcess::Command(const std::string& line)
     return reply;
 }
 
+void OfflineProcess::Signal(int signal_number)
+{
+    if (!m_exited && m_pid > 0) {
+        kill(m_pid, signal_number);
+    }
+}
+
 int OfflineProcess::Wait(std::chrono::milliseconds timeout)
 {
     if (m_exited) {

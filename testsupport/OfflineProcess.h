@@ -26,7 +26,10 @@ public:
     // Sends a line and returns the reply up to the next prompt (prompt removed).
     std::string Command(const std::string& line);
 
-    // Waits for the process to end; returns its exit code (-1 on time-out).
+    // Sends `signal_number` to the running program (kill(2)); nothing once it ended.
+    void Signal(int signal_number);
+    // Waits for the process to end; returns its exit code, 128 + the signal's
+    // number when a signal ended it (-1 on time-out).
     int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(20));
     std::string ReadAllError();
     std::string ReadAllOutput();

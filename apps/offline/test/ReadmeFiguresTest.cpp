@@ -5,11 +5,12 @@
 // stage that checks the includes, the sources of the lowest floor, and, on
 // the started program, the default
 // firmware image name, the saturation current of each drive class at memory
-// version 0.2, the keywords DRV.LIST leaves out, the motion commands' and the
-// adapter update's replies, the SD card's listings and folder removals,
-// logging in, the offline settings and "start" while a drive runs, the quiet
-// telnet connect, the recorder's retrieval keywords, SD.LOADFW.START's usage
-// line, the FB2 to FB5 settings and the log after "stop".
+// version 0.2, a 12 A drive's motor currents, the keywords DRV.LIST leaves
+// out, the motion commands' and the adapter update's replies, the SD card's
+// listings and folder removals, logging in, the offline settings and "start"
+// while a drive runs, the quiet telnet connect, the recorder's retrieval
+// keywords, SD.LOADFW.START's usage line, the FB2 to FB5 settings and the log
+// after "stop".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -710,6 +711,29 @@ TEST_F(ReadmeFiguresTest, SaturationCurrentAtMemoryVersionZeroPointTwoPerDrive)
         ReadmeProgram program({std::string("model=") + model, "fb1.memver=0.2"});
         ASSERT_EQ(program.Ask("AXIS1.MOTOR.AUTOSET 1"), "");
         EXPECT_EQ(program.Ask("AXIS1.MOTOR.LISAT"), lisat + " [Arms]");
+    }
+}
+
+// A 12 A drive's coarser current counts: the IDMAX and LISAT it shows at the
+// default memory version and IDMAX at 0.2, each beside its name.
+TEST_F(ReadmeFiguresTest, TwelveAmpDriveShowsTheMotorCurrentsTheReadmeGives)
+{
+    std::smatch figures;
+    ASSERT_TRUE(std::regex_search(m_readme, figures,
+                                  std::regex("a 12 A drive shows (IDMAX) (\\d+\\.\\d{3}) and (LISAT) (\\d+\\.\\d{3}) at "
+                                             "(0\\.4), (\\d+\\.\\d{3}) for (IDMAX) at (0\\.2)\\)")));
+    const std::vector<std::pair<std::string, std::string>> shown[] = {
+        {{figures[1].str(), figures[2].str()}, {figures[3].str(), figures[4].str()}},
+        {{figures[7].str(), figures[6].str()}},
+    };
+    const std::string versions[] = {figures[5].str(), figures[8].str()};
+    for (std::size_t v = 0; v < 2; ++v) {
+        SCOPED_TRACE(versions[v]);
+        ReadmeProgram program({"model=VRX7T-OPE-2V12S-A100-0000", "fb1.memver=" + versions[v]});
+        ASSERT_EQ(program.Ask("AXIS1.MOTOR.AUTOSET 1"), "");
+        for (const auto& [keyword, value] : shown[v]) {
+            EXPECT_EQ(program.Ask("AXIS1.MOTOR." + keyword), value + " [Arms]");
+        }
     }
 }
 

@@ -9,13 +9,18 @@
 // the drive time, changing passwords and adding users, keyword lines with
 // leading blanks, the parameter file's decimals, ZEL.PORT and MODBUS.EN at
 // the value they hold, SD.LOADPARAM without its files, and a card folder that
-// cannot serve.
+// cannot serve; the names a log passes over and a signal that ends the
+// program with a log open, the commands of models not offered while a drive
+// runs, and a drive information file SD.SAVEPARAM keeps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -84,8 +89,10 @@ public:
     ~ReadmeRepliesProgram()
     {
         m_client.Close();
-        EXPECT_EQ(m_program.Command("exit"), "bye\n");
-        EXPECT_EQ(m_program.Wait(), 0);
+        if (!m_ended) {
+            EXPECT_EQ(m_program.Command("exit"), "bye\n");
+            EXPECT_EQ(m_program.Wait(), 0);
+        }
     }
     ReadmeRepliesProgram(const ReadmeRepliesProgram&) = delete;
     ReadmeRepliesProgram& operator=(const ReadmeRepliesProgram&) = delete;
@@ -93,6 +100,15 @@ public:
     // The reply without its closing line end and prompt.
     std::string Ask(const std::string& line) { return m_client.Ask(line, std::chrono::seconds(20)); }
     OfflineProcess& Program() { return m_program; }
+
+    // Sends `signal_number` to the program and returns its exit code once it
+    // ended (128 + the signal's number when the signal ended it).
+    int EndBy(int signal_number)
+    {
+        m_ended = true;
+        m_program.Signal(signal_number);
+        return m_program.Wait();
+    }
 
     // "stop", "start" on the same port and a new client.
     void Restart()
@@ -107,6 +123,7 @@ private:
     OfflineProcess m_program;
     std::uint16_t m_port = TelnetClient::FindFreePort();
     TelnetClient m_client;
+    bool m_ended = false;
 };
 
 class ReadmeRepliesTest : public ::testing::Test
@@ -716,6 +733,158 @@ TEST_F(ReadmeRepliesTest, TheLogFileIsNamedAfterTheHostClockAndKeepsItsMarkUntil
     EXPECT_EQ(files().size(), 2U);
 }
 
+// "log_0000d-00h-12m-10s", the log file's name for `seconds` of drive time,
+// without its number and ".txt".
+std::string ReadmeRepliesLogStem(std::int64_t seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof(text), "log_%04lldd-%02lldh-%02lldm-%02llds", static_cast<long long>(seconds / 86400),
+                  static_cast<long long>(seconds / 3600 % 24), static_cast<long long>(seconds / 60 % 60),
+                  static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// A log's name that the card already holds, a link that leads off the card
+// or nowhere or a file, with or without the "~", is passed over: the log
+// takes the next number and what was there stays. A link that appears at
+// the name the open log closes under is replaced when the log closes.
+TEST_F(ReadmeRepliesTest, ALogPassesOverANameTheCardHoldsAndReplacesALinkThatAppearsWhileItIsOpen)
+{
+    const std::smatch held = Readme(
+        "A log's name that the card already holds, with or without the \"(~)\", is passed over, whatever is there "
+        "\\(a file, or a link wherever it leads\\): the log takes the next free number, not a name ending in six "
+        "letters or digits as the other files do, and what is there stays as it was; a link that appears, while the "
+        "log is open, at the name it closes under is replaced by the log, never written through\\.");
+    const std::smatch numbered = Readme("a second file opened within the same second gets \"(-1)\" before \"\\.txt\"");
+    ASSERT_EQ(held.size(), 2U);
+    ASSERT_EQ(numbered.size(), 2U);
+    const std::string mark = held[1].str();
+
+    namespace fs = std::filesystem;
+    const ScopedSdRoot card;
+    const fs::path far = card.Outside() / "far.txt";
+    ScopedSdRoot::Write(far, "far");
+    ReadmeRepliesProgram program;
+    enum class Held
+    {
+        LinkOffTheCard,
+        LinkToNothing,
+        File
+    };
+    const struct
+    {
+        const char* drive;  // a folder of its own for each case
+        bool open;          // at the name with the "~"
+        Held what;
+    } cases[] = {
+        {"open-off-card", true, Held::LinkOffTheCard},    {"closed-off-card", false, Held::LinkOffTheCard},
+        {"open-to-nothing", true, Held::LinkToNothing}, {"closed-file", false, Held::File},
+    };
+    // Every name the log may take within this many seconds holds something.
+    constexpr std::int64_t kSeconds = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drive);
+        ASSERT_EQ(program.Ask(std::string("DRV.NAME ") + c.drive), "");
+        const fs::path folder = card.Root() / "vrx7t_drives" / c.drive / "log_files";
+        fs::create_directories(folder);
+        const auto held_at = [&](std::int64_t seconds) {
+            return folder / (ReadmeRepliesLogStem(seconds) + ".txt" + (c.open ? mark : ""));
+        };
+        const std::int64_t before = ReadmeRepliesHostSeconds();
+        for (std::int64_t seconds = before; seconds < before + kSeconds; ++seconds) {
+            if (c.what == Held::LinkOffTheCard) {
+                fs::create_symlink(far, held_at(seconds));
+            } else if (c.what == Held::LinkToNothing) {
+                fs::create_symlink("nothing-here", held_at(seconds));
+            } else {
+                ScopedSdRoot::Write(held_at(seconds), "left");
+            }
+        }
+        const std::set<std::string> placed = ScopedSdRoot::Entries(folder);
+
+        ASSERT_EQ(program.Ask("SD.LOGEN 1"), "");
+        const std::int64_t after = ReadmeRepliesHostSeconds();
+        ASSERT_LT(after, before + kSeconds);
+        const std::set<std::string> entries = ScopedSdRoot::Entries(folder);
+        std::vector<std::string> added;
+        std::set_difference(entries.begin(), entries.end(), placed.begin(), placed.end(), std::back_inserter(added));
+        EXPECT_TRUE(std::includes(entries.begin(), entries.end(), placed.begin(), placed.end()));
+        ASSERT_EQ(added.size(), 1U);
+        const std::string log = added[0];
+        std::int64_t opened = -1;
+        for (std::int64_t seconds = before; seconds <= after; ++seconds) {
+            if (log == ReadmeRepliesLogStem(seconds) + numbered[1].str() + ".txt" + mark) {
+                opened = seconds;
+            }
+        }
+        ASSERT_GE(opened, 0) << log;
+        if (c.what == Held::File) {
+            EXPECT_EQ(ScopedSdRoot::Read(held_at(opened)), "left");
+        }
+        EXPECT_EQ(ScopedSdRoot::Read(far), "far");
+
+        // A link appears at the name the log closes under; the next
+        // SD.LOGEN 1 closes the log over it and opens another.
+        const fs::path closed = folder / log.substr(0, log.size() - mark.size());
+        fs::create_symlink(far, closed);
+        ASSERT_EQ(program.Ask("SD.LOGEN 0"), "");
+        ASSERT_EQ(program.Ask("SD.LOGEN 1"), "");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(closed)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / log)));
+        EXPECT_EQ(ScopedSdRoot::Read(far), "far");
+        ASSERT_EQ(program.Ask("SD.LOGEN 0"), "");
+    }
+}
+
+// Ctrl-C, or another signal that ends the program, leaves the open log its
+// "~"; a later run opens and closes a log of its own and leaves those.
+TEST_F(ReadmeRepliesTest, ASignalThatEndsTheProgramLeavesTheOpenLogItsMark)
+{
+    const std::smatch interrupt = Readme(
+        "Ctrl-C \\((SIGINT)\\), like any signal that ends the program \\((SIGTERM), say\\), ends it at once, "
+        "without the end that `stop` and `exit` make: the open log keeps its \"(~)\", and no later run closes it\\.");
+    ASSERT_EQ(interrupt.size(), 4U);
+    const std::map<std::string, int> numbers = {{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}};
+    const char mark = interrupt[3].str().back();
+
+    namespace fs = std::filesystem;
+    const ScopedSdRoot card;
+    const fs::path folder = card.Root() / "vrx7t_drives" / "no-name" / "log_files";
+    const auto logs = [&folder] {
+        return fs::exists(folder) ? ScopedSdRoot::Entries(folder) : std::set<std::string>{};
+    };
+    std::set<std::string> ended;
+    for (const std::string& name : {interrupt[1].str(), interrupt[2].str()}) {
+        SCOPED_TRACE(name);
+        const int number = numbers.at(name);
+        ReadmeRepliesProgram program;
+        const std::set<std::string> before = logs();
+        ASSERT_EQ(program.Ask("SD.LOGEN 1"), "");
+        const std::set<std::string> open = logs();
+        ASSERT_EQ(open.size(), before.size() + 1);
+        EXPECT_EQ(program.EndBy(number), 128 + number);
+        EXPECT_EQ(logs(), open);
+        for (const std::string& log : open) {
+            if (before.count(log) == 0) {
+                EXPECT_EQ(log.back(), mark) << log;
+                ended.insert(log);
+            }
+        }
+    }
+    ASSERT_EQ(ended.size(), 2U);
+
+    {
+        ReadmeRepliesProgram program;
+        ASSERT_EQ(program.Ask("SD.LOGEN 1"), "");
+        ASSERT_EQ(program.Program().Command("stop"), "");
+    }
+    const std::set<std::string> last = logs();
+    ASSERT_EQ(last.size(), 3U);
+    for (const std::string& log : last) {
+        EXPECT_EQ(log.back() == mark, ended.count(log) == 1) << log;
+    }
+}
+
 // Changing admin's password, adding a user and the sizes each takes; the
 // users are gone after "stop". A keyword line with blanks before the keyword
 // is not found.
@@ -911,7 +1080,7 @@ TEST_F(ReadmeRepliesTest, ParameterLoadWithoutItsFilesAnswersAsTheReadmeSays)
         "when the folder holds \"drv_info\\.txt\" but no \"(parameters\\.vrx)\" \\(after `(SD\\.DELETEFILE ([^`]+))`, "
         "say\\), it answers error (\\d+) \\(\"([^\"]+)\"\\), the answer it shares with SD\\.LOADFW\\.START's missing "
         "image\\. Where the folder is there, only `(log)` names the file that is missing\\. (SD\\.SAVEPARAM) writes "
-        "both files\\.");
+        "\"parameters\\.vrx\" each time");
     ASSERT_EQ(missing.size(), 12U);
     const std::string load = missing[1].str();
     const std::string not_found = ReadmeRepliesError(missing[3].str(), missing[4].str());
@@ -940,6 +1109,101 @@ TEST_F(ReadmeRepliesTest, ParameterLoadWithoutItsFilesAnswersAsTheReadmeSays)
     EXPECT_FALSE(logged(folder + missing[2].str()));
     EXPECT_EQ(program.Ask(load), not_found);
     EXPECT_TRUE(logged(folder + missing[2].str()));
+}
+
+// SD.SAVEPARAM writes the parameter file each time and keeps a drive
+// information file that is there: one a host tool rewrote with LF line ends
+// answers 333 to every load until it gets its CR LF line ends back, or until
+// it is removed and the next save writes a new one.
+TEST_F(ReadmeRepliesTest, ADriveInformationFileTheSaveKeepsAnswersAsTheReadmeSays)
+{
+    const std::smatch kept = Readme(
+        "SD\\.SAVEPARAM writes \"(parameters\\.vrx)\" each time, and \"(drv_info\\.txt)\" only when the folder holds "
+        "none: an existing one is kept as it is\\. Error (\\d+) \\(\"([^\"]+)\"\\) means that \"drv_info\\.txt\" lacks "
+        "its \"Firmware model\" line or its \"Firmware\" section as the drive writes them, with CR LF line ends: with a "
+        "\"drv_info\\.txt\" that a host tool rewrote with LF line ends, every (SD\\.LOADPARAM) answers it \\(and "
+        "(SD\\.LOADFW\\.START) without `-f`, after its usage line\\), and `log` says \"([^\"]+)\" although the line "
+        "is there\\. SD\\.SAVEPARAM keeps such a file too, so \\3 comes back: give the file its CR LF line ends back, "
+        "or remove it \\(`(SD\\.DELETEFILE ([^`]+))`\\) and the next SD\\.SAVEPARAM writes a new one\\.");
+    ASSERT_EQ(kept.size(), 10U);
+    const std::string corrupted = ReadmeRepliesError(kept[3].str(), kept[4].str());
+    const std::string load = kept[5].str();
+    const std::string usage = "Usage: SD.LOADFW [-d <drive-name> | -f <fw-image-name> ]\r\n";
+
+    const ScopedSdRoot card;
+    const std::filesystem::path folder = card.Root() / "vrx7t_drives" / "no-name";
+    const std::filesystem::path info = folder / kept[2].str();
+    ASSERT_EQ(card.Root() / kept[9].str().substr(1), info);
+    ReadmeRepliesProgram program;
+    ASSERT_EQ(program.Ask("SD.SAVEPARAM"), "");
+    const std::string written = ScopedSdRoot::Read(info);
+    ASSERT_NE(written.find("\r\nFirmware model"), std::string::npos) << written;
+    const std::string rewritten = std::regex_replace(written, std::regex("\r\n"), "\n");
+    ScopedSdRoot::Write(info, rewritten);
+
+    // Every load answers 333, every save writes the parameters and keeps it.
+    for (const char* value : {"5", "6"}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(program.Ask(load), corrupted);
+        EXPECT_EQ(program.Ask(kept[6].str()), usage + corrupted);
+        ASSERT_EQ(program.Ask(std::string("USER.INT1 ") + value), "");
+        ASSERT_EQ(program.Ask("SD.SAVEPARAM"), "");
+        EXPECT_EQ(ScopedSdRoot::Read(info), rewritten);
+        EXPECT_NE(ScopedSdRoot::Read(folder / kept[1].str()).find(std::string("\r\nUSER.INT1 ") + value + "\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_NE(ReadmeRepliesLogWith(program.Program(), kept[7].str(), 4).find(kept[7].str()), std::string::npos);
+
+    // The way out: its CR LF line ends back, or removed and saved anew.
+    ScopedSdRoot::Write(info, std::regex_replace(rewritten, std::regex("\n"), "\r\n"));
+    EXPECT_EQ(program.Ask(load), "");
+    ScopedSdRoot::Write(info, rewritten);
+    ASSERT_EQ(program.Ask(kept[8].str()), "");
+    ASSERT_EQ(program.Ask("SD.SAVEPARAM"), "");
+    EXPECT_EQ(ScopedSdRoot::Read(info), written);
+    EXPECT_EQ(program.Ask(load), "");
+}
+
+// The commands of models the program does not offer, while a drive runs and
+// after "stop": two check first that no drive runs, the other eight the
+// model, also when given a value.
+TEST_F(ReadmeRepliesTest, TheCommandsOfModelsNotOfferedAnswerAsTheReadmeSaysWhileADriveRuns)
+{
+    const std::smatch commands = Readme(
+        "with every offered model they answer \"(Error: Model must be [^\"]+)\" \\(([^)]*)\\) or \"(Error: Model must "
+        "be [^\"]+)\" \\(([^)]*)\\)\\. While a drive runs, `([^`]+)` and `([^`]+)` answer \"([^\"]+)\": they check "
+        "that first; the other (\\w+) answer as before `start`\\.");
+    ASSERT_EQ(commands.size(), 9U);
+    ASSERT_EQ(commands[8].str(), "eight");
+    // Each command as the protocol takes it ("#" a node index), with the
+    // model refusal it answers.
+    std::map<std::string, std::string> refusals;
+    const std::regex name("`([^`]+)`");
+    for (const int group : {2, 4}) {
+        const std::string names = commands[group].str();
+        for (auto n = std::sregex_iterator(names.begin(), names.end(), name); n != std::sregex_iterator(); ++n) {
+            refusals[std::regex_replace((*n)[1].str(), std::regex("#"), "1")] = commands[group - 1].str() + "\n";
+        }
+    }
+    ASSERT_EQ(refusals.size(), 10U);
+    const std::set<std::string> first = {commands[5].str(), commands[6].str()};
+    ASSERT_EQ(refusals.count(commands[5].str()) + refusals.count(commands[6].str()), 2U);
+
+    ReadmeRepliesProgram program;
+    OfflineProcess& offline = program.Program();
+    for (const auto& [line, refusal] : refusals) {
+        SCOPED_TRACE(line);
+        if (first.count(line) == 1) {
+            EXPECT_EQ(offline.Command(line), commands[7].str() + "\n");
+        } else {
+            EXPECT_EQ(offline.Command(line), refusal);
+            EXPECT_EQ(offline.Command(line + "=1"), refusal);
+        }
+    }
+    ASSERT_EQ(offline.Command("stop"), "");
+    for (const auto& [line, refusal] : refusals) {
+        EXPECT_EQ(offline.Command(line), refusal) << line;
+    }
 }
 
 // A VRX_SD_ROOT that cannot serve: "/" and a file. The drive starts, logs
