@@ -94,14 +94,14 @@ TEST_F(SDCardProgramTest, ReadingAFileKeepsItsMode)
     const fs::path drive = root / "vrx7t_drives" / "no-name";
     const std::vector<fs::path> files{root / "ro.txt", root / "theirs.txt", far, drive / "parameters.vrx",
                                       drive / "drv_info.txt"};
-    for (const fs::path& file : files) {
-        ASSERT_EQ(::chmod(file.c_str(), 0444), 0) << file;
-    }
     // Each file that the host lets the test make immutable is checked again
     // so; the attribute goes before the card is emptied.
     std::vector<fs::path> immutable;
     for (const bool locked : {false, true}) {
         SCOPED_TRACE(locked ? "immutable" : "mode 0444");
+        for (const fs::path& file : files) {
+            ASSERT_EQ(::chmod(file.c_str(), 0444), 0) << file;
+        }
         if (locked) {
             for (const fs::path& file : files) {
                 if (SdProgramSetImmutable(file, true)) {
