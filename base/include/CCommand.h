@@ -186,6 +186,11 @@ public:
     void SetNvOrder(std::int32_t pass) { m_nv_order = pass; }
     std::uint8_t GetExtendedTimeout() const { return m_extended_timeout; }
     void SetExtendedTimeout(std::uint8_t seconds) { m_extended_timeout = seconds; }
+    // The words after the keyword in its line that hold a secret (a
+    // password, an unlock word, a challenge's answer), as SecretWords.h
+    // gives them; a log shows them masked. None by default.
+    std::uint8_t GetSecretWords() const { return m_secret_words; }
+    void SetSecretWords(std::uint8_t words) { m_secret_words = words; }
     bool IsNotPresent() const { return m_not_present != 0; }
     void SetNotPresent(bool not_present) { m_not_present = not_present ? 1 : 0; }
     std::uint16_t GetScaledInstance() const { return m_scaled_instance; }
@@ -291,6 +296,7 @@ private:
     std::vector<const char*> m_element_labels;
     std::string m_aux_text;
     std::uint8_t m_extended_timeout = 0;
+    std::uint8_t m_secret_words = 0;
     std::int32_t m_nv_order = 2;
     std::string m_enum_text;
     const EnumDescription* m_enum_descriptions = nullptr;

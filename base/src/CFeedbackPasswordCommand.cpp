@@ -4,6 +4,7 @@
 
 #include "CCharBuf.h"
 #include "IInterpreterAccess.h"
+#include "SecretWords.h"
 
 namespace {
 }  // namespace
@@ -11,6 +12,7 @@ namespace {
 CFeedbackPasswordCommand::CFeedbackPasswordCommand(IInterpreterAccess& service)
     : CCommand(ID, "DRV.PWDFB", 1, ATT_WRITEONLY | ATT_STRING | ATT_MAINTAINER, 0, FieldbusDataType::Info), m_service(service)
 {
+    SetSecretWords(SecretWords::From(0));
 }
 
 EStatus CFeedbackPasswordCommand::Execute(CCommandRequest& request)

@@ -878,14 +878,8 @@ EStatus SDCardManager::Backup::Open()
     if (result != STATUS_SUCCESS) {
         return result;
     }
-    file = std::make_unique<SDFile>(manager.m_card, firmware_folder + "/" + BACKUP_TEMPORARY_FILE);
-    result = file->Open(SDFile::Mode::Replace);
-    if (result != STATUS_SUCCESS) {
-        // Nothing was created, so nothing is removed.
-        file.reset();
-        SetStatusError("Can't Open SD backup file.", result);
-        return result;
-    }
+    // The flash's description of the image first: a backup that has nothing
+    // to write touches nothing on the card.
     meta = manager.m_flash != nullptr ? IFileFactory::CreateFile(*manager.m_flash, CI00Decoder::META_FILE) : nullptr;
     if (!meta) {
         return CmdStatus::NotEnoughMemory;
@@ -902,6 +896,14 @@ EStatus SDCardManager::Backup::Open()
         return result;
     }
     read_offset = 0;
+    file = std::make_unique<SDFile>(manager.m_card, firmware_folder + "/" + BACKUP_TEMPORARY_FILE);
+    result = file->Open(SDFile::Mode::Replace);
+    if (result != STATUS_SUCCESS) {
+        // Nothing was created, so nothing is removed.
+        file.reset();
+        SetStatusError("Can't Open SD backup file.", result);
+        return result;
+    }
     return STATUS_SUCCESS;
 }
 

@@ -47,8 +47,10 @@ EStatus SDDir::Create()
     if (ec || (!created && !IsDirectory())) {
         return CmdStatus::Prohibited;
     }
+    // The drive writes its files into the folders it makes. The folder is
+    // made all the same when its mode cannot be changed.
     fs::permissions(m_host_path, fs::perms::owner_all, fs::perm_options::add, ec);
-    return ec ? CmdStatus::SdFileSystemError : STATUS_SUCCESS;
+    return STATUS_SUCCESS;
 }
 
 EStatus SDDir::List(std::vector<std::string>& files, std::vector<std::string>& directories) const

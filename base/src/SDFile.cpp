@@ -21,19 +21,28 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uintmax_t FOUR_GIB = 0x100000000ULL;
-// The name of a file written beside its own name: that name and this many
-// letters or digits.
+// A file written beside its own name is the drive's alone: a hidden name
+// that no copy a person makes would carry, "." "vrx-partial." <name> "."
+// and this many letters or digits.
+constexpr const char SDFILE_BESIDE_PREFIX[] = ".vrx-partial.";
 constexpr std::size_t SDFILE_BESIDE_MARK_LENGTH = 6;
 constexpr const char SDFILE_BESIDE_LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int SDFILE_BESIDE_TRIES = 100;
 
-// True when `name` is `own` followed by a mark of a file beside it.
+// The name of a file beside `own` without its mark.
+std::string SDFileBesideStem(const std::string& own)
+{
+    return std::string(SDFILE_BESIDE_PREFIX) + own + ".";
+}
+
+// True when `name` is the name of a file beside `own`.
 bool SDFileIsBesideName(const std::string& name, const std::string& own)
 {
-    if (name.size() != own.size() + SDFILE_BESIDE_MARK_LENGTH || name.compare(0, own.size(), own) != 0) {
+    const std::string stem = SDFileBesideStem(own);
+    if (name.size() != stem.size() + SDFILE_BESIDE_MARK_LENGTH || name.compare(0, stem.size(), stem) != 0) {
         return false;
     }
-    for (std::size_t i = own.size(); i < name.size(); ++i) {
+    for (std::size_t i = stem.size(); i < name.size(); ++i) {
         if (std::isalnum(static_cast<unsigned char>(name[i])) == 0) {
             return false;
         }
@@ -47,8 +56,9 @@ int SDFileCreateBeside(const fs::path& own, std::string& beside)
 {
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> letter(0, sizeof(SDFILE_BESIDE_LETTERS) - 2);
+    const fs::path stem = own.parent_path() / SDFileBesideStem(own.filename().string());
     for (int attempt = 0; attempt < SDFILE_BESIDE_TRIES; ++attempt) {
-        std::string name = own.string();
+        std::string name = stem.string();
         for (std::size_t i = 0; i < SDFILE_BESIDE_MARK_LENGTH; ++i) {
             name += SDFILE_BESIDE_LETTERS[letter(generator)];
         }
@@ -65,16 +75,6 @@ int SDFileCreateBeside(const fs::path& own, std::string& beside)
         }
     }
     return -1;
-}
-
-// Clears the host's read-only state of a file: owner write permission.
-bool AddOwnerWrite(int fd)
-{
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        return false;
-    }
-    return (info.st_mode & S_IWUSR) != 0 || ::fchmod(fd, (info.st_mode & 07777) | S_IWUSR) == 0;
 }
 
 // Closes the descriptor, if any, and forgets it.
@@ -221,12 +221,8 @@ EStatus SDFile::Open(Mode mode)
         UnlockFolder();
         return CmdStatus::SdFileError;
     }
-    if (!AddOwnerWrite(fd)) {
-        ::close(fd);
-        DiscardBeside();
-        UnlockFolder();
-        return CmdStatus::SdFileSystemError;
-    }
+    // The file's mode stays as it is: a read needs none, and the drive writes
+    // only files it creates new, through this descriptor.
     m_fd = fd;
     return STATUS_SUCCESS;
 }
@@ -382,8 +378,6 @@ EStatus SDFile::Rename(std::string_view new_sd_path)
         return CmdStatus::SdFileError;
     }
     UnlockFolder();
-    std::error_code ec;
-    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, ec);
     m_sd_path = std::string(new_sd_path);
     m_host_path = std::move(target);
     return STATUS_SUCCESS;

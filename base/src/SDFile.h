@@ -42,17 +42,20 @@ public:
     const std::filesystem::path& GetHostPath() const { return m_host_path; }
     bool IsOpen() const { return m_fd >= 0; }
 
-    // 96 when the host refuses; owner write permission is added on success.
+    // 96 when the host refuses (Read: when the file cannot be read). No
+    // file's mode is changed.
     // Replace takes the folder's write lock first and holds it until Rename,
     // Remove or the end of the object, so that the writers of one folder (of
     // every drive on the card) take turns; 96 when it cannot be had within
     // FOLDER_LOCK_WAIT_MS. When something already stands at the name (what an
     // earlier write left, a link), it stays as it is and the new file is made
-    // under a name of its own beside it ("<name>" and six letters or digits);
-    // Keep or Rename moves it to its name once it is complete, and a file
-    // never completed is removed. With the lock, Replace first removes such
-    // files that a writer ended while it wrote left beside the name. Every
-    // new file gets the host's usual mode (0666 less the umask).
+    // under a hidden name of the drive's own beside it (".vrx-partial.",
+    // "<name>", "." and six letters or digits); Keep or Rename moves it to
+    // its name once it is complete, and a file never completed is removed.
+    // With the lock, Replace first removes the regular files of exactly such
+    // names that a writer ended while it wrote left beside the name; no
+    // other file is touched. Every new file gets the host's usual mode (0666
+    // less the umask).
     EStatus Open(Mode mode);
     EStatus Close();
     // Every byte in one call, fed to the attached CRC; 96 when not open or
@@ -93,8 +96,8 @@ private:
     void UnlockFolder();
     // Removes a Replace file made beside its name that was never completed.
     void DiscardBeside();
-    // Removes the regular files beside the name that earlier writers left
-    // (only with the folder's lock held).
+    // Removes the regular files beside the name, under the drive's own name
+    // for them, that earlier writers left (only with the folder's lock held).
     void RemoveLeftBeside() const;
 
     const SDCardOrganizer& m_card;

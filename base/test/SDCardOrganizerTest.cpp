@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,13 +147,13 @@ TEST(SDCardOrganizerTest, FilesAndDirectories)
     EXPECT_EQ(size, 3U);
     EXPECT_EQ(SDFile(card, "/d").Size(size), 95);
 
-    // A read-only file is made writable when opened.
+    // A read-only file keeps its mode when opened.
     ::chmod((sd.Root() / "d" / "f.txt").c_str(), 0444);
     ASSERT_EQ(file.Open(SDFile::Mode::Read), 0);
     file.Close();
     struct stat info {};
     ::stat((sd.Root() / "d" / "f.txt").c_str(), &info);
-    EXPECT_NE(info.st_mode & S_IWUSR, 0U);
+    EXPECT_EQ(info.st_mode & 07777, 0444U);
 
     // A named pipe is opened without waiting for a peer, and is no file.
     ASSERT_EQ(::mkfifo((sd.Root() / "pipe").c_str(), 0600), 0);
@@ -186,6 +187,52 @@ TEST(SDCardOrganizerTest, FilesAndDirectories)
     EXPECT_EQ(SDFile(card, "/").Remove(), 357);
     EXPECT_EQ(SDFile(card, "/d/a.txt").Remove(), 0);
     EXPECT_EQ(SDFile(card, "/d/a.txt").Remove(), 96);
+}
+
+// A Replace file made beside a taken name, left behind as by a writer that
+// was ended while it wrote, is removed by the next Replace of that name, and
+// only it: a person's copies beside the name stay.
+TEST(SDCardOrganizerTest, TheNextReplaceRemovesWhatAnEndedOneLeftBesideItsName)
+{
+    ScopedSdRoot sd;
+    SDCardOrganizer card(sd.Root());
+    const fs::path folder = sd.Root() / "d";
+    ScopedSdRoot::Write(folder / "f.txt~", "taken");
+    const std::vector<std::string> copies{"f.txt~backup", "f.txt~AbC123", "f.txt~.AbC123", "f.txt.bak"};
+    for (const std::string& copy : copies) {
+        ScopedSdRoot::Write(folder / copy, "a copy");
+    }
+    const std::set<std::string> before = ScopedSdRoot::Entries(folder);
+    std::string left;
+    {
+        SDFile ended(card, "/d/f.txt~");
+        ASSERT_EQ(ended.Open(SDFile::Mode::Replace), 0);
+        for (const std::string& name : ScopedSdRoot::Entries(folder)) {
+            if (before.count(name) == 0) {
+                left = name;
+            }
+        }
+        ASSERT_FALSE(left.empty());
+        // Kept under another name while the object removes its file, then
+        // put back: what a writer that ended leaves.
+        fs::create_hard_link(folder / left, folder / "hold");
+    }
+    fs::rename(folder / "hold", folder / left);
+    EXPECT_EQ(left.rfind(".vrx-partial.f.txt~.", 0), 0U) << left;
+
+    SDFile next(card, "/d/f.txt~");
+    ASSERT_EQ(next.Open(SDFile::Mode::Replace), 0);
+    ASSERT_EQ(next.Write("new", 3), 0);
+    ASSERT_EQ(next.Rename("/d/f.txt"), 0);
+    // The new file took the "~" name, then its own.
+    std::set<std::string> after = before;
+    after.erase("f.txt~");
+    after.insert("f.txt");
+    EXPECT_EQ(ScopedSdRoot::Entries(folder), after);
+    for (const std::string& copy : copies) {
+        EXPECT_EQ(ScopedSdRoot::Read(folder / copy), "a copy") << copy;
+    }
+    EXPECT_EQ(ScopedSdRoot::Read(folder / "f.txt"), "new");
 }
 
 // A file opened for reading keeps its own size while another writer puts a

@@ -34,6 +34,7 @@
 #include "Safety/SafetyEnumDataTypes.h"
 #include "CUnits.h"
 #include "ScopedLogCapture.h"
+#include "SecretWords.h"
 
 namespace Safety {
 
@@ -1260,6 +1261,29 @@ TEST_F(SafeMotionKeywordTablesTest, KeywordsBesideTheRecordsFollowTheAxesAndTheM
             }
         }
         (void)card;
+    }
+}
+
+// A line of the keywords that take the module's password, as a log shows
+// it: the password masked (both words of a new password), every other word
+// as it stands; a line of any other keyword as it is.
+TEST_F(SafeMotionKeywordTablesTest, LoggedLinesShowTheModulesPasswordMasked)
+{
+    (void)Registered({2, 3, 2, 2});
+    const struct
+    {
+        const char* line;
+        const char* shown;
+    } cases[] = {
+        {"SAFE.VALIDATEPARAM user pass 2016-01-01 3", "SAFE.VALIDATEPARAM user ******** 2016-01-01 3"},
+        {"safe.verifyfw  user  pass  1234", "safe.verifyfw  user  ********  1234"},
+        {"SAFE.INVALIDATEPARAMS user pass 2016", "SAFE.INVALIDATEPARAMS user ******** 2016"},
+        {"SAFE.CLEARSAFEID user pass", "SAFE.CLEARSAFEID user ********"},
+        {"SAFE.CHANGEPASSWORD new1 new1  ", "SAFE.CHANGEPASSWORD ********"},
+        {"SAFE.PARAM 1 2 3", "SAFE.PARAM 1 2 3"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SecretWords::Masked(m_lists.back().get(), c.line), c.shown) << c.line;
     }
 }
 

@@ -136,7 +136,18 @@ TEST_F(FirmwarePackageTest, LoadedPackageComesBackFromTheBackup)
     EXPECT_TRUE(fs::is_empty(folder));
     Core().GetHwInterface().GetSystemInfo().m_active_package_slot = 1;
     ASSERT_EQ(Ask("DRV.FALLBACKINFO"), "Fallback Firmware\r\nVersion               : \r\nSlot                  : B\r\n");
+    // What an ended backup left beside its file under the drive's own name
+    // goes; a person's copies beside it stay, whatever they are called.
+    const std::vector<fs::path> copies{folder / "FW.i00s~backup", folder / "FW.i00s~OLD123"};
+    for (const fs::path& copy : copies) {
+        ScopedSdRoot::Write(copy, "a copy");
+    }
+    ScopedSdRoot::Write(folder / ".vrx-partial.FW.i00s~.k2J8mQ", "an ended backup");
     ASSERT_EQ(Ask("SD.BACKUP.START"), "");
+    for (const fs::path& copy : copies) {
+        EXPECT_EQ(ScopedSdRoot::Read(copy), "a copy") << copy;
+    }
+    EXPECT_FALSE(fs::exists(folder / ".vrx-partial.FW.i00s~.k2J8mQ"));
     const fs::path image = folder / (m_model + "-02-13-00-000.i00s");
     EXPECT_TRUE(ScopedSdRoot::Read(image) == package) << "backup differs from the package";
     EXPECT_FALSE(fs::exists(folder / "FW.i00s~"));

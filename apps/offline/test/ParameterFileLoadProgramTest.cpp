@@ -26,6 +26,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -783,6 +784,65 @@ std::string LogGain(OfflineProcess& program, std::string& seen)
     std::string gain = log.starts_with(seen) ? log.substr(seen.size()) : log;
     seen = std::move(log);
     return gain;
+}
+
+// A refused line that carries a password, an unlock word or a challenge's
+// answer is logged with each such word masked: both the processor's line
+// and the card manager's name the keyword, the other words and the status,
+// and no secret reaches the log. The lines are refused for want of a login,
+// for the role of the user logged in, and (a right admin password too)
+// during the back-off that wrong logins start.
+TEST_F(ParameterFileLoadProgramTest, RefusedLinesAreLoggedWithTheirSecretsMasked)
+{
+    const struct
+    {
+        std::vector<std::string> typed;  // before the load, each answering nothing
+        std::vector<std::string> lines;
+        std::string answer;
+        // Each refused line as the log shows it, the step that refused it
+        // and its status.
+        std::vector<std::tuple<std::string, std::string, int>> logged;
+    } cases[] = {
+        // DRV.PWDROOT's answer, with no code drawn, ends without a failure:
+        // no line of it is logged, and its answer nowhere.
+        {{},
+         {"DRV.SETUSERPWD admin Secret12345", "DRV.ADDUSER user_two Secret 2345", "DRV.PWDFB Secret3456",
+          "DRV.PWDROOT Secret4567", "DRV.PWDSUPERUSER Secret5678", "DRV.NVCLEAR 1314276171"},
+         "Error: [0052] Access denied.",
+         {{"DRV.SETUSERPWD admin ********", "setting", 52},
+          {"DRV.ADDUSER user_two ********", "setting", 52},
+          {"DRV.PWDFB ********", "converting", 291},
+          {"DRV.PWDSUPERUSER ********", "converting", 291},
+          {"DRV.NVCLEAR ********", "setting", 364}}},
+        {{"DRV.LOGIN admin 0-0000-00000", "DRV.ADDUSER user_one password123", "DRV.LOGOUT",
+          "DRV.LOGIN user_one password123"},
+         {"DRV.SETUSERPWD admin Secret6789", "DRV.ADDUSER user_three Secret7890"},
+         "Error: [0052] Access denied.",
+         {{"DRV.SETUSERPWD admin ********", "setting", 52}, {"DRV.ADDUSER user_three ********", "setting", 52}}},
+        {{"DRV.LOGOUT"},
+         {"DRV.LOGIN admin Wrong1111", "DRV.LOGIN admin Wrong2222", "DRV.LOGIN admin Wrong3333",
+          "DRV.LOGIN admin 0-0000-00000"},
+         "Error: [0052] Access denied.",
+         {{"DRV.LOGIN admin ********", "setting", 52}}},
+    };
+    std::string seen = m_program->Command("log");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines.front());
+        ASSERT_NO_FATAL_FAILURE(Run(c.typed));
+        EXPECT_EQ(Load(c.lines), c.answer);
+        const std::string log = LogGain(*m_program, seen);
+        for (const char* secret : {"Secret", "Wrong", "0-0000-00000", "1314276171", "password123"}) {
+            EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+        }
+        for (const auto& [shown, step, status] : c.logged) {
+            const std::string number = std::to_string(status);
+            EXPECT_NE(log.find("Failed " + step + " command " + shown + ", status " + number), std::string::npos)
+                << shown << " in\n" << log;
+            EXPECT_NE(log.find("LoadParams failed [" + number + "] when processing [" + shown + "]"),
+                      std::string::npos)
+                << shown << " in\n" << log;
+        }
+    }
 }
 
 // The lines of `log` but the load's own: the processor's line for a

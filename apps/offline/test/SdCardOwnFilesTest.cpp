@@ -374,11 +374,13 @@ TEST_F(SdCardOwnFilesTest, DrivesSharingACardEachOpenALogOfTheirOwn)
     }
 }
 
-// A save ended while it wrote beside a taken "~" name leaves its file there:
-// the name with "~" and six letters or digits. The next save of that file
-// (a backup for "FW.i00s~") removes such files, and no other; whether the
-// "~" name is taken or not, every saved file has the mode of any new file of
-// the host.
+// A save ended while it wrote beside a taken "~" name leaves its file there,
+// under the drive's own hidden name: ".vrx-partial.", the name with "~", "."
+// and six letters or digits. The next save of that file removes such files
+// and no other: a person's copies beside the drive's files stay whatever
+// they are called ("parameters.vrx~backup"), and so does everything when a
+// backup fails before it writes (no firmware in flash). Whether the "~" name
+// is taken or not, every saved file has the mode of any new file of the host.
 TEST_F(SdCardOwnFilesTest, ASaveRemovesWhatAnEndedSaveLeftBesideItsName)
 {
     SdOwnFilesDrive drive;
@@ -391,6 +393,7 @@ TEST_F(SdCardOwnFilesTest, ASaveRemovesWhatAnEndedSaveLeftBesideItsName)
     ScopedSdRoot::Write(probe, "");
     const std::string folder = "vrx7t_drives/no-name/";
     const std::string firmware = "vrx7t_firmware/";
+    const std::string partial = ".vrx-partial.";
 
     const struct
     {
@@ -403,14 +406,19 @@ TEST_F(SdCardOwnFilesTest, ASaveRemovesWhatAnEndedSaveLeftBesideItsName)
         {"SD.SAVEPARAM",
          "",
          {folder + "parameters.vrx", folder + "drv_info.txt"},
-         {folder + "parameters.vrx~AbC123", folder + "parameters.vrx~q9Z0xy", folder + "drv_info.txt~Zz9Yy8"},
-         {folder + "parameters.vrx~AbC12", folder + "parameters.vrx~AbC1234", folder + "parameters.vrx~Ab-123",
-          folder + "parameters.vrxAbC123", folder + "notes.txt~AbC123"}},
+         {folder + partial + "parameters.vrx~.AbC123", folder + partial + "parameters.vrx~.q9Z0xy",
+          folder + partial + "drv_info.txt~.Zz9Yy8"},
+         {folder + "parameters.vrx~backup", folder + "parameters.vrx~oldone", folder + "drv_info.txt~abcdef",
+          folder + "parameters.vrx~AbC123", folder + "parameters.vrxAbC123", folder + "parameters.vrx.bak",
+          folder + partial + "parameters.vrx~.AbC12", folder + partial + "parameters.vrx~.AbC1234",
+          folder + partial + "parameters.vrx~.Ab-123", folder + partial + "parameters.vrx.AbC123",
+          folder + partial + "notes.txt~.AbC123", folder + "vrx-partial.parameters.vrx~.AbC123"}},
         {"SD.BACKUP.START",
          "Error: [0002] Data Not Found",
          {},
-         {firmware + "FW.i00s~k2J8mQ"},
-         {firmware + "FW.i00s~k2J8m", firmware + "FW.i00sk2J8mQ"}},
+         {},
+         {firmware + "FW.i00s~backup", firmware + "FW.i00s~OLD123", firmware + "FW.i00s~k2J8mQ",
+          firmware + partial + "FW.i00s~.k2J8mQ"}},
     };
     for (const auto& c : cases) {
         for (const bool taken : {false, true}) {
@@ -438,6 +446,9 @@ TEST_F(SdCardOwnFilesTest, ASaveRemovesWhatAnEndedSaveLeftBesideItsName)
             }
             EXPECT_EQ(drive.Ask(c.line), c.reply);
             EXPECT_EQ(Card(), card);
+            for (const std::string& name : c.others) {
+                EXPECT_EQ(ScopedSdRoot::Read(Root() / name), "an earlier listing") << name;
+            }
             for (const std::string& name : c.written) {
                 EXPECT_EQ(mode(Root() / name), mode(probe)) << name;
             }

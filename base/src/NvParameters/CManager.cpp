@@ -26,6 +26,7 @@
 #include "KeywordListing.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
+#include "SecretWords.h"
 #include "SteadyClock.h"
 #include "Tessaform/TfModelListCommands.h"
 #include "Utilities.h"
@@ -140,12 +141,15 @@ void CManager::RegisterCommands(CCommandList& list)
     list.RegisterCommand(reset);
 
     // The limits take every value, so that a limit query does not give the
-    // guard away; Clear refuses every value but the guard.
-    list.RegisterCommand(MakeSingleInstanceCommand<CWriteOnlyCommand<std::uint32_t>>(
+    // guard away; Clear refuses every value but the guard, which a log shows
+    // masked.
+    auto* clear = MakeSingleInstanceCommand<CWriteOnlyCommand<std::uint32_t>>(
         ID_NVCLEAR, "DRV.NVCLEAR", 0, 0, 0,
         std::make_shared<CSetCmdDataReturnEStatus<M, std::uint32_t>>(
             this, [](M* manager, std::uint32_t value) { return manager->Clear(value); }),
-        std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU)));
+        std::make_shared<CCommandLimitsMinMax<std::uint32_t>>(0, 0xFFFFFFFFU));
+    clear->SetSecretWords(SecretWords::From(0));
+    list.RegisterCommand(clear);
 
     list.RegisterCommand(MakeCommand<CInfoCommand<M>>(ID_NVDUMP, "DRV.NVDUMP", this, &M::DumpParameters));
     list.RegisterCommand(MakeCommand<CInfoCommand<M>>(ID_NVLIST, "DRV.NVLIST", this,

@@ -18,6 +18,7 @@
 #include "KeywordListing.h"
 #include "Log.h"
 #include "NvParameterActivity.h"
+#include "SecretWords.h"
 #include "ServiceFormatting.h"
 
 namespace NvParameters {
@@ -360,15 +361,16 @@ EStatus CProcessor::Report(const std::vector<SFileLine>& lines, std::size_t coun
             continue;
         }
         // The text of the step that refused the line's last application.
+        const std::string shown = SecretWords::Masked(m_service.GetCommandList(), lines[i].text);
         if (lines[i].executed) {
             VRX_LOG(PROCESSOR_LOG_PATH, Log::Thread, Log::Warning, "Failed setting command %s, status %d",
-                    lines[i].text.c_str(), static_cast<int>(lines[i].status));
+                    shown.c_str(), static_cast<int>(lines[i].status));
         } else {
             VRX_LOG(PROCESSOR_LOG_PATH, Log::Thread, Log::Warning, "Failed converting command %s, status %d",
-                    lines[i].text.c_str(), static_cast<int>(lines[i].status));
+                    shown.c_str(), static_cast<int>(lines[i].status));
         }
         if (m_failure_observer) {
-            m_failure_observer(lines[i].status, lines[i].text);
+            m_failure_observer(lines[i].status, shown);
         }
         if (first_failure == STATUS_SUCCESS) {
             first_failure = lines[i].status;

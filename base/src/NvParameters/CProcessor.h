@@ -60,8 +60,9 @@ class CFileParser;
 class CProcessor
 {
 public:
-    // Told of every line that fails (status, the line); runs on the thread
-    // that processes the file.
+    // Told of every line that fails (status, the line as a log shows it:
+    // its secret words masked, SecretWords.h); runs on the thread that
+    // processes the file.
     using FailureObserver = std::function<void(EStatus, const std::string&)>;
 
     // `reply`, when given, receives the reply text of the line whose failure

@@ -20,6 +20,7 @@
 #include "CGetCommandData.h"
 #include "CSetCommandData.h"
 #include "CmdHndlDataTypes.h"
+#include "SecretWords.h"
 
 class CCommandList;
 
@@ -309,14 +310,16 @@ private:
 // A text command that takes a fixed number of words: requests other than
 // writes answer 3 (a bare line, which the interpreter sends as a read, has
 // no arguments); a missing text or a wrong word count answers 268 with the
-// reason logged; the words then go to Run.
+// reason logged; the words then go to Run. `secret` names the words that
+// hold a password (SecretWords.h).
 class CSafeWordsCommand : public CSafeCommandBase
 {
 public:
     CSafeWordsCommand(std::uint16_t id, const char* name, std::uint64_t flags, CSafetyDevice& card,
-                      std::size_t words)
+                      std::size_t words, std::uint8_t secret)
         : CSafeCommandBase(id, name, flags, card), m_words(words)
     {
+        SetSecretWords(secret);
     }
     // Runs on service_thread.
     EStatus Execute(CCommandRequest& request) override;
@@ -361,7 +364,7 @@ class CSafeVerifyFw : public CSafeWordsCommand
 {
 public:
     CSafeVerifyFw(std::uint16_t id, const char* name, CSafetyDevice& card)
-        : CSafeWordsCommand(id, name, SAFE_TEXT_COMMAND, card, 3)
+        : CSafeWordsCommand(id, name, SAFE_TEXT_COMMAND, card, 3, SecretWords::Word(1))
     {
     }
 
@@ -393,7 +396,7 @@ class CSafeChangePassword : public CSafeWordsCommand
 {
 public:
     CSafeChangePassword(std::uint16_t id, const char* name, CSafetyDevice& card)
-        : CSafeWordsCommand(id, name, SAFE_TEXT_COMMAND, card, 2)
+        : CSafeWordsCommand(id, name, SAFE_TEXT_COMMAND, card, 2, SecretWords::From(0))
     {
     }
 

@@ -17,6 +17,7 @@
 #include "Log.h"
 #include "Safety/CSafeMotionKeywords.h"
 #include "Safety/CSafeMotionMonitor.h"
+#include "SecretWords.h"
 
 namespace Safety {
 
@@ -326,7 +327,7 @@ EStatus CSafeParamCommand::ReadOrWrite(CCharBuf& output, std::uint16_t count, co
 // ---- the text commands ----
 
 CSafeValidate::CSafeValidate(std::uint16_t id, const char* name, CSafeMotionMonitor& card)
-    : CSafeWordsCommand(id, name, SAFE_TEXT_COMMAND, card, 4), m_monitor(card)
+    : CSafeWordsCommand(id, name, SAFE_TEXT_COMMAND, card, 4, SecretWords::Word(1)), m_monitor(card)
 {
 }
 
@@ -368,7 +369,7 @@ std::uint32_t SafeCmd_InvalidateSelector(std::uint16_t id)
 }  // namespace
 
 CSafeInvalidateCommands::CSafeInvalidateCommands(std::uint16_t id, const char* name, CSafeMotionMonitor& card)
-    : CSafeWordsCommand(id, name, SAFE_TEXT_COMMAND, card, 3),
+    : CSafeWordsCommand(id, name, SAFE_TEXT_COMMAND, card, 3, SecretWords::Word(1)),
       m_monitor(card),
       m_selector(SafeCmd_InvalidateSelector(id))
 {

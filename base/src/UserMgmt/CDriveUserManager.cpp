@@ -23,6 +23,7 @@
 #include "Log.h"
 #include "LoginCommand.h"
 #include "PwdRootCommand.h"
+#include "SecretWords.h"
 
 namespace UserMgmt {
 
@@ -266,15 +267,18 @@ void CDriveUserManager::RegisterCommands(CCommandList& list)
     using M = CDriveUserManager;
     constexpr std::uint16_t TEXT_LIMIT = 255;
     constexpr std::uint8_t CHALLENGE_TIMEOUT_SECONDS = 10;
+    // `secret`: the words of the line that hold the password (SecretWords.h).
     const auto text_keyword = [&](std::uint16_t id, const char* name, std::uint64_t flags,
-                                  EStatus (M::*operation)(std::string_view)) {
-        list.RegisterCommand(MakeSingleInstanceCommand<CWriteOnlyCommand<const char*>>(
+                                  EStatus (M::*operation)(std::string_view), std::uint8_t secret) {
+        auto* command = MakeSingleInstanceCommand<CWriteOnlyCommand<const char*>>(
             id, name, flags, 0, 0,
             std::make_shared<CSetCmdDataReturnEStatus<M, const char*>>(
                 this, [operation](M* manager, const char* text) {
                     return text != nullptr ? (manager->*operation)(text) : STATUS_BAD_DATA;
                 }),
-            std::make_shared<CCommandLimitsCharData<>>(TEXT_LIMIT)));
+            std::make_shared<CCommandLimitsCharData<>>(TEXT_LIMIT));
+        command->SetSecretWords(secret);
+        list.RegisterCommand(command);
     };
     const auto challenge_keyword = [&](std::uint16_t id, const char* name, EChallenge kind) {
         auto* command = MakeCommand<CInfoCommandWithArguments<M>>(
@@ -284,12 +288,15 @@ void CDriveUserManager::RegisterCommands(CCommandList& list)
             },
             0, 1, static_cast<std::uint32_t>((ATT_MAINTAINER | ATT_NOLIST) >> 32));
         command->SetExtendedTimeout(CHALLENGE_TIMEOUT_SECONDS);
+        // The challenge's answer.
+        command->SetSecretWords(SecretWords::From(0));
         list.RegisterCommand(command);
     };
 
-    text_keyword(225, "DRV.ADDUSER", ATT_ADMIN_ONLY, &M::AddUser);
-    text_keyword(226, "DRV.DELUSER", ATT_ADMIN_ONLY, &M::DeleteUser);
-    text_keyword(227, "DRV.SETUSERPWD", 0, &M::SetUserPassword);
+    // "name password": the password is the rest of the line.
+    text_keyword(225, "DRV.ADDUSER", ATT_ADMIN_ONLY, &M::AddUser, SecretWords::From(1));
+    text_keyword(226, "DRV.DELUSER", ATT_ADMIN_ONLY, &M::DeleteUser, 0);
+    text_keyword(227, "DRV.SETUSERPWD", 0, &M::SetUserPassword, SecretWords::From(1));
     auto* list_users = MakeCommand<CInfoCommand<M>>(228, "DRV.LISTUSERS", this, &M::ListUsers);
     list_users->AddFlags(ATT_ADMIN_ONLY);
     list.RegisterCommand(list_users);

@@ -1,6 +1,7 @@
 #include "LoginCommand.h"
 
 #include "CDriveUserManager.h"
+#include "SecretWords.h"
 
 namespace UserMgmt {
 
@@ -8,6 +9,8 @@ LoginCommand::LoginCommand(CDriveUserManager& manager)
     : CCommand(ID, NAME, 1, ATT_STRING | ATT_INFO), m_manager(manager)
 {
     SetExtendedTimeout(TIMEOUT_SECONDS);
+    // "name password": the password is the rest of the line.
+    SetSecretWords(SecretWords::From(1));
 }
 
 EStatus LoginCommand::Execute(CCommandRequest& request)

@@ -1,6 +1,7 @@
 #include "PwdRootCommand.h"
 
 #include "CDriveUserManager.h"
+#include "SecretWords.h"
 
 namespace UserMgmt {
 
@@ -8,6 +9,8 @@ PwdRootCommand::PwdRootCommand(CDriveUserManager& manager)
     : CCommand(ID, NAME, 1, ATT_STRING | ATT_NO_RETURN_VALUE | ATT_NOLIST), m_manager(manager)
 {
     SetExtendedTimeout(TIMEOUT_SECONDS);
+    // A write is the challenge's answer.
+    SetSecretWords(SecretWords::From(0));
 }
 
 EStatus PwdRootCommand::Execute(CCommandRequest& request)

@@ -7,6 +7,7 @@
 #include "Log.h"
 #include "Safety/BigEndian.h"
 #include "Safety/CSimulatedModuleParameters.h"
+#include "SecretWords.h"
 
 namespace {
 
@@ -34,8 +35,6 @@ constexpr std::uint8_t MODULE_MESSAGE = 0x05;
 constexpr std::uint32_t MODULE_MESSAGE_BUDGET = 10;
 
 constexpr std::uint32_t SAFEID_TIMER_PERIOD_MS = 10000;
-
-constexpr const char* SAFETY_DEVICE_SIMULATION_PASSWORD_MASK = "********";
 
 using Safety::ReadU16;
 using Safety::ReadU32;
@@ -169,7 +168,7 @@ void CSafetyDeviceSimulation::HandleFirmwareRequest(const CSafetyRxFrame& reques
         m_verify_checksum = ReadU32(p + 34);
         VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Username: %s", m_verify_user.c_str());
         // The password itself is never logged.
-        VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Password: %s", SAFETY_DEVICE_SIMULATION_PASSWORD_MASK);
+        VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Password: %s", SecretWords::MASK);
         VRX_LOG(SAFETY_DEVICE_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Verify Firmware) Checksum: %d",
                 static_cast<int>(m_verify_checksum));
         m_verify_user.clear();

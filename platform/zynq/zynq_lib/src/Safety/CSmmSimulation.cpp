@@ -10,12 +10,12 @@
 #include "ProcessorPins.h"
 #include "Safety/BigEndian.h"
 #include "Safety/CSimulatedModuleParameters.h"
+#include "SecretWords.h"
 
 namespace {
 
 constexpr const char* SMM_SIMULATION_SOURCE_PATH = "base/src/Safety/CSmmSimulation";
 constexpr const char* CLASS_NAME = "CSmmSimulation";
-constexpr const char* SMM_SIMULATION_PASSWORD_MASK = "********";
 
 using Safety::CSafetyRxFrame;
 using Safety::CUartFrame;
@@ -376,7 +376,7 @@ void CSmmSimulation::TakeValidateRecord(const std::uint8_t* record)
     m_validate_date = {ReadU16(record + 33), record[35], record[36], record[37], record[38], record[39]};
     m_validate_safe_id = record[41];
     VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: User name %s", m_validate_user.c_str());
-    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: Password %s", SMM_SIMULATION_PASSWORD_MASK);
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: Password %s", SecretWords::MASK);
     VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "SAFE.VALIDATEPARAM: SafeID %d", static_cast<int>(m_validate_safe_id));
     LogDate("SAFE.VALIDATEPARAM", m_validate_date);
     Forget(m_validate_password);
@@ -391,7 +391,7 @@ void CSmmSimulation::TakeInvalidateRecord(const std::uint8_t* record)
     m_invalidate_date = {ReadU16(record + 34), record[36], record[37], record[38], record[39], record[40]};
     const char* name = action == CLEAR_SAFEID ? "SAFE.CLEARSAFEID" : "SAFE.INVALIDATEPARAMS";
     VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "%s: User name %s", name, m_invalidate_user.c_str());
-    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "%s: Password %s", name, SMM_SIMULATION_PASSWORD_MASK);
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "%s: Password %s", name, SecretWords::MASK);
     LogDate("SAFE.VALIDATE", m_invalidate_date);
     Forget(m_invalidate_password);
     if (action == CLEAR_SAFEID) {
@@ -404,8 +404,8 @@ void CSmmSimulation::TakeNewPassword(const std::uint8_t* record)
     // Taken as given: the simulation neither compares nor keeps them.
     m_new_password = Password(record, 509, 510);
     m_confirm_password = Password(record + CSimulatedModuleParameters::PASSWORD_SIZE, 524, 525);
-    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Change password) New password: %s", SMM_SIMULATION_PASSWORD_MASK);
-    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Change password) Confirmation password: %s", SMM_SIMULATION_PASSWORD_MASK);
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Change password) New password: %s", SecretWords::MASK);
+    VRX_LOG(SMM_SIMULATION_SOURCE_PATH, Log::Thread, Log::Info, "(Change password) Confirmation password: %s", SecretWords::MASK);
     Forget(m_new_password);
     Forget(m_confirm_password);
 }
