@@ -752,8 +752,8 @@ TEST_F(ReadmeRepliesTest, ALogPassesOverANameTheCardHoldsAndReplacesALinkThatApp
 {
     const std::smatch held = Readme(
         "A log's name that the card already holds, with or without the \"(~)\", is passed over, whatever is there "
-        "\\(a file, or a link wherever it leads\\): the log takes the next free number, not a name ending in six "
-        "letters or digits as the other files do, and what is there stays as it was; a link that appears, while the "
+        "\\(a file, or a link wherever it leads\\): the log takes the next free number, not a hidden name of the "
+        "drive's own as the other files do, and what is there stays as it was; a link that appears, while the "
         "log is open, at the name it closes under is replaced by the log, never written through\\.");
     const std::smatch numbered = Readme("a second file opened within the same second gets \"(-1)\" before \"\\.txt\"");
     ASSERT_EQ(held.size(), 2U);
