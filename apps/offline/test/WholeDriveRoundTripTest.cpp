@@ -11,9 +11,13 @@
 // and disarmed; then the listing must come
 // back exactly, every reply empty, through DRV.NVSAVE and DRV.NVLOAD after
 // further changes, through DRV.RSTVAR (a fresh drive's listing) and through
-// SD.SAVEPARAM and a fresh drive's SD.LOADPARAM. After each of them every
-// listed line written back as listed must be answered as after the other
-// routes to the same state (a fresh drive's answers after DRV.RSTVAR).
+// SD.SAVEPARAM and a fresh drive's SD.LOADPARAM. After each of them the
+// compare setpoints' and capture channels' arm flags (not listed) must read
+// as after the other routes to the same state (a fresh drive's after
+// DRV.RSTVAR), and every listed line written back as listed must be
+// answered alike. Some runs start on a motor memory that is invalid or
+// absent, and most reset from a motor memory that holds the motor values
+// (the ideal encoder's on FB1, or on FB2 serving the current loop).
 //
 // VRX_ROUND_TRIP_SEED picks the run (a number; a fixed one by default), so a
 // failure seen once is repeated by giving its seed, and a shell loop runs as
@@ -74,12 +78,23 @@ constexpr double ROUND_TRIP_CAPTURE_CLAIM_SHARE = 0.7;
 constexpr int ROUND_TRIP_MOTION_TASKS = 32;
 // The compare setpoints' arm flags, which the listing leaves out (they are
 // not saved: a load arms the auto-arm setpoints whose settings pass and
-// disarms the others, a reset disarms them all), written at random last.
+// disarms the others, a reset disarms them all), written at random last,
+// and read after every route with the capture channels' arm flags.
 const char* const ROUND_TRIP_COMPARE_CHANNELS[] = {"CMP1", "CMP2"};
 constexpr int ROUND_TRIP_COMPARE_SETPOINTS = 8;
-// The version of the motor memory of FB1's encoder by the run's seed (an
-// empty text: the program's own).
-const char* const ROUND_TRIP_MEMORY_VERSIONS[] = {"", "0.1", "0.2", "0.4"};
+const char* const ROUND_TRIP_CAPTURE_ARMS[] = {"CAP1.ARM", "CAP2.ARM"};
+// The motor memory of FB1's encoder by the run's seed, a host setting given
+// before the start (an empty text: the program's own, version 0.4): older
+// versions, an invalid memory (version 0.0) and an encoder FB1 finds no
+// memory on.
+const char* const ROUND_TRIP_MEMORY_SETTINGS[] = {"", "fb1.memver=0.1", "fb1.memver=0.2", "fb1.memver=0.0",
+                                                  "fb1.identified=41"};
+// Most runs select a memory that holds the motor values just before the
+// reset (the reset's selection then frees them with that memory's values):
+// the ideal encoder on FB1, or on FB2 with the current loop on it.
+constexpr double ROUND_TRIP_LOCKED_BEFORE_RESET_SHARE = 0.7;
+const std::vector<std::string> ROUND_TRIP_LOCKING_SELECTIONS[] = {{"FB1.SELECT 63"},
+                                                                  {"FB2.SELECT 63", "AXIS1.IL.FBSOURCE 2"}};
 // Action rows bound to a recordable keyword (source 26) by name, each with
 // a condition value then written in the range its keyword gives: the random
 // writes seldom name a recordable keyword, and write a row's value before
@@ -91,8 +106,8 @@ const char* const ROUND_TRIP_ACTION_SOURCE = "^ACTION([0-9]+)\\.SOURCE$";
 // units at random (mostly middling ones), so each of these is set after
 // them (a linear one on a motor made linear first), and every value whose
 // listed reading it changes is written again in its units. The first keeps
-// the random writes' units. Nine states: with the motor memory's version (by
-// the seed's remainder of 4) any 36 consecutive seeds meet every pair.
+// the random writes' units. Nine states: with the motor memory's setting (by
+// the seed's remainder of 5) any 45 consecutive seeds meet every pair.
 // Values its units show as 0 while they are not are written again too.
 struct SRoundTripUnitState
 {
@@ -271,9 +286,9 @@ protected:
     void BeforeStart() override
     {
         ASSERT_EQ(m_program->Command(std::string("model=") + GetParam()), "");
-        const std::string version = ROUND_TRIP_MEMORY_VERSIONS[RoundTripSeed() % std::size(ROUND_TRIP_MEMORY_VERSIONS)];
-        if (!version.empty()) {
-            ASSERT_EQ(m_program->Command("fb1.memver=" + version), "");
+        const std::string memory = ROUND_TRIP_MEMORY_SETTINGS[RoundTripSeed() % std::size(ROUND_TRIP_MEMORY_SETTINGS)];
+        if (!memory.empty()) {
+            ASSERT_EQ(m_program->Command(memory), "");
         }
     }
 
@@ -442,13 +457,11 @@ protected:
     // Whether the drive took it.
     bool WriteRandom(const SRoundTripKeyword& keyword, const std::string& element = {})
     {
-        std::string target = keyword.name;
-        if (!element.empty()) {
-            target += " " + element;
-        } else if (!keyword.elements.empty()) {
-            target += " " + keyword.elements[std::uniform_int_distribution<std::size_t>(
-                                0, keyword.elements.size() - 1)(m_random)];
+        std::string chosen = element;
+        if (chosen.empty() && !keyword.elements.empty()) {
+            chosen = keyword.elements[std::uniform_int_distribution<std::size_t>(0, keyword.elements.size() - 1)(m_random)];
         }
+        const std::string target = chosen.empty() ? keyword.name : keyword.name + " " + chosen;
         const SRoundTripHelp help = RoundTripParseHelp(Ask("DRV.HELP " + target));
         std::optional<std::string> value;
         for (int attempt = 0; attempt < 5 && !value; ++attempt) {
@@ -471,11 +484,24 @@ protected:
         m_refusals[reply.substr(0, 80)]++;
         static const std::regex changed(ROUND_TRIP_CHANGED_THOUGH_REFUSED);
         static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
-        if (std::regex_match(keyword.name, written_back) && Read(target) != before) {
-            // The setpoint's validation answers the write-back too while the
-            // setpoint's other settings do not pass; the value is put back.
-            const std::string answer = Ask(target + " " + before.substr(0, before.find(' ')));
-            EXPECT_EQ(Read(target), before) << "after " << line << " and its write-back, answered " << answer;
+        if (std::regex_match(keyword.name, written_back)) {
+            if (Read(target) != before) {
+                // The setpoint's validation answers the write-back too while
+                // the setpoint's other settings do not pass; the value is put
+                // back.
+                const std::string answer = Ask(target + " " + before.substr(0, before.find(' ')));
+                EXPECT_EQ(Read(target), before) << "after " << line << " and its write-back, answered " << answer;
+            } else if (!m_rewriting) {
+                // The refused value may be stored all the same and read as the
+                // old one did (a bound in coarse units that shows as 0 while
+                // it is not): no write-back can give the old value again, and
+                // the state holds the settings the validation refused. The
+                // value is written again until the drive takes one.
+                m_rewriting = true;
+                for (int attempt = 0; attempt < 8 && !WriteRandom(keyword, chosen); ++attempt) {
+                }
+                m_rewriting = false;
+            }
         }
         if (!std::regex_match(keyword.name, changed)) {
             EXPECT_EQ(Read(target), before) << "a refused write changed the value: " << line << " -> " << reply;
@@ -596,6 +622,47 @@ protected:
                     WriteRandom({std::string(channel) + ".ARM", {}}, std::to_string(setpoint));
                 }
             }
+        }
+    }
+
+    // Every compare setpoint's and capture channel's arm flag, by keyword.
+    std::map<std::string, std::string> Arms()
+    {
+        std::map<std::string, std::string> arms;
+        for (const char* channel : ROUND_TRIP_COMPARE_CHANNELS) {
+            for (int setpoint = 1; setpoint <= ROUND_TRIP_COMPARE_SETPOINTS; ++setpoint) {
+                const std::string read = std::string(channel) + ".ARM " + std::to_string(setpoint);
+                arms[read] = Ask(read);
+            }
+        }
+        for (const char* read : ROUND_TRIP_CAPTURE_ARMS) {
+            arms[read] = Ask(read);
+        }
+        return arms;
+    }
+
+    void ExpectArms(const std::map<std::string, std::string>& expected, const std::string& after)
+    {
+        const std::map<std::string, std::string> actual = Arms();
+        std::string text;
+        for (const auto& [read, reading] : expected) {
+            if (actual.at(read) != reading) {
+                text += "  " + read + ": expected \"" + reading + "\", read \"" + actual.at(read) + "\"\n";
+            }
+        }
+        EXPECT_EQ(text, "") << "arm flags after " << after;
+    }
+
+    // Most runs: a memory that holds the motor values selected (see above).
+    void SelectLockingMemory()
+    {
+        if (!std::bernoulli_distribution(ROUND_TRIP_LOCKED_BEFORE_RESET_SHARE)(m_random)) {
+            return;
+        }
+        const std::vector<std::string>& lines = ROUND_TRIP_LOCKING_SELECTIONS[std::uniform_int_distribution<std::size_t>(
+            0, std::size(ROUND_TRIP_LOCKING_SELECTIONS) - 1)(m_random)];
+        for (const std::string& line : lines) {
+            EXPECT_EQ(Ask(line), "") << "before the reset";
         }
     }
 
@@ -761,6 +828,7 @@ protected:
     std::vector<std::string> m_names;  // the keywords of a fresh drive's listing
     std::size_t m_accepted = 0;
     std::size_t m_refused = 0;
+    bool m_rewriting = false;  // a refused value is being written again
     std::map<std::string, std::size_t> m_refusals;
 };
 
@@ -772,6 +840,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     for (const SRoundTripKeyword& keyword : fresh.keywords) {
         m_names.push_back(keyword.name);
     }
+    const std::map<std::string, std::string> fresh_arms = Arms();
     const std::map<std::string, std::string> fresh_answers = Answers();
 
     WriteAll(fresh);
@@ -807,15 +876,20 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     }
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
     ExpectListing(tuned, "DRV.NVSAVE, further writes and DRV.NVLOAD");
+    const std::map<std::string, std::string> loaded_arms = Arms();
     const std::map<std::string, std::string> tuned_answers = Answers();
     ExpectListing(tuned, "the listing's own lines written back");
 
-    // The reset: a fresh drive's values, and its answers.
+    // The reset: a fresh drive's values, arm flags and answers.
+    SelectLockingMemory();
     EXPECT_EQ(Ask("DRV.RSTVAR"), "");
     ExpectListing(fresh, "DRV.RSTVAR");
+    ExpectArms(fresh_arms, "DRV.RSTVAR");
     ExpectAnswers(fresh_answers, "DRV.RSTVAR");
+    SelectLockingMemory();
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
     ExpectListing(tuned, "DRV.RSTVAR and DRV.NVLOAD");
+    ExpectArms(loaded_arms, "DRV.RSTVAR and DRV.NVLOAD");
     ExpectAnswers(tuned_answers, "DRV.RSTVAR and DRV.NVLOAD");
 
     // The card: saved, then loaded by a fresh drive (its flash cleared).
@@ -823,8 +897,10 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     ASSERT_EQ(Ask("DRV.NVCLEAR " + std::to_string(NvParameters::CManager::DEFAULT_CLEAR_WORD)), "");
     ASSERT_NO_FATAL_FAILURE(Restart());
     ExpectListing(fresh, "a fresh start");
+    ExpectArms(fresh_arms, "a fresh start");
     EXPECT_EQ(Ask("SD.LOADPARAM"), "");
     ExpectListing(tuned, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
+    ExpectArms(loaded_arms, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
     ExpectAnswers(tuned_answers, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
 }
 
