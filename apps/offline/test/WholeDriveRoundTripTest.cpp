@@ -462,18 +462,25 @@ protected:
             chosen = keyword.elements[std::uniform_int_distribution<std::size_t>(0, keyword.elements.size() - 1)(m_random)];
         }
         const std::string target = chosen.empty() ? keyword.name : keyword.name + " " + chosen;
+        static const std::regex changed(ROUND_TRIP_CHANGED_THOUGH_REFUSED);
+        static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
+        const bool put_back = std::regex_match(keyword.name, written_back);
         const SRoundTripHelp help = RoundTripParseHelp(Ask("DRV.HELP " + target));
+        const std::string before = Read(target);
         std::optional<std::string> value;
         for (int attempt = 0; attempt < 5 && !value; ++attempt) {
             value = RandomValue(help);
-            if (value && Excluded(keyword.name, *value)) {
+            // A compare value that reads as it does now is not written: the
+            // setpoint's validation may refuse it and store it all the same
+            // (a bound its coarse units show as the other bound), a change
+            // that no reading shows and no write-back undoes.
+            if (value && (Excluded(keyword.name, *value) || (put_back && before.substr(0, before.find(' ')) == *value))) {
                 value.reset();
             }
         }
         if (!value) {
             return false;
         }
-        const std::string before = Read(target);
         const std::string line = target + " " + *value;
         const std::string reply = Ask(line);
         if (reply.empty()) {
@@ -482,9 +489,7 @@ protected:
         }
         ++m_refused;
         m_refusals[reply.substr(0, 80)]++;
-        static const std::regex changed(ROUND_TRIP_CHANGED_THOUGH_REFUSED);
-        static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
-        if (std::regex_match(keyword.name, written_back)) {
+        if (put_back) {
             if (Read(target) != before) {
                 // The setpoint's validation answers the write-back too while
                 // the setpoint's other settings do not pass; the value is put
