@@ -3,7 +3,9 @@
 // through the flash (DRV.NVSAVE, DRV.NVLOAD) and through the card
 // (SD.SAVEPARAM, SD.LOADPARAM on a fresh drive, whose SFD3 locked the motor
 // keywords, and again after DRV.RSTVAR, which locks them with the SFD3), two
-// cycles each; the selection of such an encoder alone frees them too.
+// cycles each; the selection of such an encoder alone frees them too. A
+// reset or load that begins while a memory holds the motor keywords, and
+// frees them itself, leaves the motor values a fresh drive has.
 #include <gtest/gtest.h>
 
 #include <filesystem>

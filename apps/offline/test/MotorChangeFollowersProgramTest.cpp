@@ -6,7 +6,8 @@
 // an adapter that is not fitted. Each route goes through the drive's saves
 // (DRV.NVSAVE with DRV.NVLOAD, SD.SAVEPARAM with a fresh drive's
 // SD.LOADPARAM) and through DRV.RSTVAR, after which the drive reads and
-// answers the route's writes as a fresh drive does.
+// answers the route's writes as a fresh drive does. An overspeed threshold
+// the user wrote is the user's: no motor change replaces it.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -32,15 +32,18 @@ public:
     {
     }
 
-    // The status of the last keyword that failed, or 0.
+    // Walks the resettable keywords, and walks again while a walk made
+    // resettable a keyword none had reset; the status of the last keyword
+    // that failed in the last walk, or 0.
     EStatus ResetAll();
 
-    // The keywords ResetAll puts back, in its order (group 0 first). The
-    // names point into the keyword table and live as long as it does.
+    // The keywords ResetAll's walk puts back, in its order (group 0 first),
+    // as their attributes are now. The names point into the keyword table
+    // and live as long as it does.
     std::vector<SResettable> CollectResettable() const;
     // Resets the keywords of `keywords` (as CollectResettable gives them) in
-    // their order, as ResetAll does, leaving out those for which `needed`
-    // answers false. Keywords that refuse their default are tried again after
+    // their order in one walk, leaving out those for which `needed` answers
+    // false. Keywords that refuse their default are tried again after
     // the walk while that puts any of them back; the status of the last one
     // still refused, or 0.
     EStatus ResetListed(const std::vector<SResettable>& keywords, ResetTest needed);
