@@ -648,14 +648,7 @@ protected:
 
     void ExpectArms(const std::map<std::string, std::string>& expected, const std::string& after)
     {
-        const std::map<std::string, std::string> actual = Arms();
-        std::string text;
-        for (const auto& [read, reading] : expected) {
-            if (actual.at(read) != reading) {
-                text += "  " + read + ": expected \"" + reading + "\", read \"" + actual.at(read) + "\"\n";
-            }
-        }
-        EXPECT_EQ(text, "") << "arm flags after " << after;
+        EXPECT_EQ(Mismatches(expected, Arms(), "read"), "") << "arm flags after " << after;
     }
 
     // Most runs: a memory that holds the motor values selected (see above).
@@ -803,19 +796,26 @@ protected:
         return answers;
     }
 
-    void ExpectAnswers(const std::map<std::string, std::string>& expected, const std::string& after)
+    // The keys whose value differs from the one expected, or that are
+    // missing, for the message; `verb` names what gave the value.
+    static std::string Mismatches(const std::map<std::string, std::string>& expected,
+                                  const std::map<std::string, std::string>& actual, const char* verb)
     {
-        const std::map<std::string, std::string> actual = Answers();
         std::string text;
-        for (const auto& [line, answer] : expected) {
-            const auto other = actual.find(line);
+        for (const auto& [key, value] : expected) {
+            const auto other = actual.find(key);
             if (other == actual.end()) {
-                text += "  not written: " + line + "\n";
-            } else if (other->second != answer) {
-                text += "  " + line + ": expected \"" + answer + "\", answered \"" + other->second + "\"\n";
+                text += "  missing: " + key + "\n";
+            } else if (other->second != value) {
+                text += "  " + key + ": expected \"" + value + "\", " + verb + " \"" + other->second + "\"\n";
             }
         }
-        EXPECT_EQ(text, "") << "answers to the listing's own lines after " << after;
+        return text;
+    }
+
+    void ExpectAnswers(const std::map<std::string, std::string>& expected, const std::string& after)
+    {
+        EXPECT_EQ(Mismatches(expected, Answers(), "answered"), "") << "answers to the listing's own lines after " << after;
     }
 
     void ExpectListing(const SRoundTripListing& expected, const std::string& after)
