@@ -7,7 +7,8 @@
 // action rows bound to recordable keywords with condition values in their
 // range, in most runs a registration task claiming a capture channel, a
 // unit state chosen by the seed (coarse or fine, rotary or linear) with the
-// values it scales written again in its units, and compare setpoints armed
+// values it scales written again in its units (a compare modulo whose
+// bounds its units show alike switched off), and compare setpoints armed
 // and disarmed; then the listing must come
 // back exactly, every reply empty, through DRV.NVSAVE and DRV.NVLOAD after
 // further changes, through DRV.RSTVAR (a fresh drive's listing) and through
@@ -769,6 +770,22 @@ protected:
         }
     }
 
+    // A compare channel whose modulo bounds its units show alike (the
+    // random writes' units may be that coarse) keeps them apart only in the
+    // drive: the card's file holds the bounds as shown, which its load
+    // refuses while the modulo is on. Such a channel's modulo is switched
+    // off, which takes equal bounds.
+    void SwitchOffCollapsedModulo()
+    {
+        for (const char* channel : ROUND_TRIP_COMPARE_CHANNELS) {
+            const std::string name = channel;
+            const std::string first = Ask(name + ".MODVAL1");
+            if (Ask(name + ".MODEN").starts_with("1") && first == Ask(name + ".MODVAL2")) {
+                EXPECT_EQ(Ask(name + ".MODEN 0"), "") << name << " bounds " << first;
+            }
+        }
+    }
+
     // Every listed line written back as listed (an array at its first and
     // last listed element), and its answer, by line: a drive that reached
     // the same state by another route answers every write alike.
@@ -871,6 +888,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     WriteBoundConditions(fresh);
     WriteCaptureClaim();
     WriteInUnitState();
+    SwitchOffCollapsedModulo();
     WriteCompareArms();
     const SRoundTripListing tuned = Listing();
 
