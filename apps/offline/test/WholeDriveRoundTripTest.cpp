@@ -33,6 +33,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,8 +177,11 @@ const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED =
 // Listed lines the comparison of answers leaves out, because writing them
 // back changes the state by design: a user's next task of -1 clears the
 // control word's next-task bit, which a load leaves as the file's control
-// word gives it.
+// word gives it. The lines of an action row whose task is in conflict are
+// left out too: a load restores such a row on, but a user's write of its
+// settings switches it off and its switch-on is refused.
 const char* const ROUND_TRIP_ANSWERS_LEFT_OUT = "^AXIS1\\.MT\\.MTNEXT [0-9]+ -1$";
+const char* const ROUND_TRIP_CONFLICTED_ROW = "^(ACTION[0-9]+)\\.";
 const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN)$";
 
 std::uint32_t RoundTripSeed()
@@ -792,9 +796,21 @@ protected:
     std::map<std::string, std::string> Answers()
     {
         static const std::regex left_out(ROUND_TRIP_ANSWERS_LEFT_OUT);
+        static const std::regex conflicted_row(ROUND_TRIP_CONFLICTED_ROW);
+        std::set<std::string> conflicted;
+        std::stringstream conflicts(Ask("DRV.CONFIGCONFLICTS"));
+        for (std::string line; std::getline(conflicts, line);) {
+            std::smatch row;
+            if (std::regex_search(line, row, conflicted_row)) {
+                conflicted.insert(row[1].str());
+            }
+        }
         const SRoundTripListing listing = Listing();
         std::map<std::string, std::string> answers;
         for (const SRoundTripKeyword& keyword : listing.keywords) {
+            if (conflicted.contains(keyword.name.substr(0, keyword.name.find('.')))) {
+                continue;
+            }
             std::vector<std::string> keys;
             if (keyword.elements.empty()) {
                 keys.push_back(keyword.name);
