@@ -320,18 +320,24 @@ EStatus CMotorParameters::SetFromFeedbackMemory()
     if (allowed != STATUS_SUCCESS) {
         return allowed;
     }
+    // SERIALNUM shows the identification text of the memory in place: a
+    // device without a valid memory, or none at all, gives none, as on a
+    // drive that started with it.
     CFeedback* device = GetFeedbackDevice();
     if (device == nullptr) {
+        m_serial_number.fill('\0');
         return CmdStatus::UnknownFault;
     }
     if (!m_autoset) {
         return CmdStatus::InvalidData;
     }
     if (device->WasMemoryRead() && !device->HasValidMotorData()) {
+        m_serial_number.fill('\0');
         m_position_feedback->RaiseMotorDataFault();
         return CmdStatus::UnknownFault;
     }
     if (GetMotorDataDevice() == nullptr) {
+        m_serial_number.fill('\0');
         return CmdStatus::InvalidData;
     }
     const CMotorDataFileNone& file = device->GetMotorDataFile();

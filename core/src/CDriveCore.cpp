@@ -164,13 +164,14 @@ void CDriveCore::BuildSystemObjects()
             delete observer;
         }
     }
-    // A reset disarms every setpoint, as at start; a load ends with its
-    // auto-arm setpoints armed as their settings allow, whatever the order
-    // in which it restored them.
+    // A reset disarms every compare setpoint and capture channel, as at
+    // start; a load ends with its auto-arm setpoints armed as their settings
+    // allow, whatever the order in which it restored them.
     auto* compare_observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
         [this](NvParameters::NotificationType value) {
             if (value == NvParameters::ResetFinished) {
                 m_compare.OnParametersReset();
+                m_capture.OnParametersReset();
             }
         });
     if (nv.AppendObserver(compare_observer)) {

@@ -795,6 +795,11 @@ void CAxis::UpdateTorqueBlockLoad()
 
 bool CAxis::IsVelocityThresholdAtDefault() const
 {
+    // Only a threshold no one has set is the motor's to give: a value a
+    // client wrote, or a load or reset restored, stays whatever it is.
+    if (!m_control.IsVelocityThresholdUnset()) {
+        return false;
+    }
     // 3600 rpm, shown in thousandths of an rpm.
     const float shown = static_cast<float>(m_control.GetVelocityThreshold()) * 0.003725290298461914F * 60.0F;
     const long rpm = std::lround(shown);

@@ -670,7 +670,7 @@ private:
     void OnMotorParametersChanged(std::uint32_t low, std::uint32_t high);
     // The loops' speed limit from the motor's overspeed limit and the
     // configured threshold; the threshold taken from AXIS#.MOTOR.VMAX while
-    // it is still at its default.
+    // it is still the axis's built-in 3600 rpm that no one has set.
     void UpdateSpeedLimit();
     bool IsVelocityThresholdAtDefault() const;
     void SetVelocityThresholdFromMotor();

@@ -442,7 +442,12 @@ void CControl::RegisterSignalCommands(CCommandList& list, CUnits& units)
         new CReadWriteScaledCommand<std::int64_t, std::int32_t>(
             745, "AXIS#.VL.THRESH", n, VELOCITY_THRESHOLD_DEFAULT, ATT_NV | ATT_FLOAT, 0, FieldbusDataType::Velocity,
             Value(this, &m_overspeed_threshold),
-            Store<std::int32_t>(this, [](CControl* c, std::int32_t v) { c->SetVelocityThreshold(v); }), velocity,
+            Store<std::int32_t>(this,
+                                [](CControl* c, std::int32_t v) {
+                                    c->m_overspeed_threshold_set = true;
+                                    c->SetVelocityThreshold(v);
+                                }),
+            velocity,
             m_axis_limits->GetVelocityLimits()),
         velocity_label));
     velocity_signal(749, "AXIS#.VL.FF", HIGH_SIGNAL, ATT_RECORDABLE | ATT_FLOAT, Cell(&signals.velocity_feedforward));

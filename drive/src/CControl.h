@@ -151,6 +151,9 @@ public:
     // effective threshold.
     void SetVelocityThreshold(std::int32_t velocity);
     std::int32_t GetVelocityThreshold() const { return m_overspeed_threshold; }
+    // Whether the threshold is still the one the axis was built with: no
+    // write of AXIS#.VL.THRESH, and no load or reset through it, has set it.
+    bool IsVelocityThresholdUnset() const { return !m_overspeed_threshold_set; }
     // The effective threshold again from a given overspeed limit.
     void UpdateSpeedLimit(std::uint32_t motor_limit)
     {
@@ -421,6 +424,7 @@ private:
     std::int16_t bodeIAMP = 0;
     std::int32_t m_effective_overspeed_threshold = 0xF5C28F;
     std::int32_t m_overspeed_threshold = 0xF5C28F;
+    bool m_overspeed_threshold_set = false;
     std::int32_t vComThresh = 447390;
     std::uint16_t tComWin = 40;
     std::uint32_t m_fault_bits = 0;

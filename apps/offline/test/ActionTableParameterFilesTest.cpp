@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "CManager.h"
 #include "FreshProgramTest.h"
 #include "ScopedSdRoot.h"
 
@@ -136,18 +137,20 @@ TEST_F(ActionTableParameterFilesTest, ARowSwitchedOnAgainIsSavedOnAndComesBackOn
     Run({{"ACTION2.ACTIVE", "0"}, {"SD.LOADPARAM", ""}, {"ACTION2.ACTIVE", "1"}, {"ACTION2.TASKID", "2 [DOUT]"}});
 }
 
-// A row left on when its output was taken from the table answers a write
-// of its own settings as the loads answer them: still on, nothing refused.
-// Only switching on a row that is off needs the output given back.
-TEST_F(ActionTableParameterFilesTest, AnOnRowWhoseOutputWasTakenTakesItsOwnSettingsAsTheLoadsDo)
+// A row left on when its output was taken from the table is saved on, and
+// every load (the flash's, the card's in a fresh drive) restores it on. A
+// client writing its settings back is answered as on any row: switching it
+// on while its output is taken answers 252 and clears the flag.
+TEST_F(ActionTableParameterFilesTest, AnOnRowWhoseOutputWasTakenLoadsBackOnAndAClientsSwitchOnIsTested)
 {
     const std::string invalid = "Error: [0252] Action table configuration invalid.";
-    const Steps written_back = {{"ACTION2.ACTIVE 1", ""},
+    const Steps written_back = {{"ACTION2.ACTIVE 1", invalid},
+                                {"ACTION2.ACTIVE", "0"},
                                 {"ACTION2.SOURCE 20", ""},
                                 {"ACTION2.TASK 1", ""},
                                 {"ACTION2.TASKID 2", ""},
-                                {"ACTION2.ACTIVE 1", ""},
-                                {"ACTION2.ACTIVE", "1"}};
+                                {"ACTION2.ACTIVE 1", invalid},
+                                {"ACTION2.ACTIVE", "0"}};
     Run({{"ACTION2.SOURCE 20", ""},
          {"ACTION2.TASK 1", ""},
          {"ACTION2.TASKID 2", ""},
@@ -156,15 +159,81 @@ TEST_F(ActionTableParameterFilesTest, AnOnRowWhoseOutputWasTakenTakesItsOwnSetti
          {"ACTION2.ACTIVE", "0"},
          {"DOUT2.SOURCE 1", ""},
          {"ACTION2.ACTIVE 1", ""},
-         {"DOUT2.SOURCE 0", ""}});
+         {"DOUT2.SOURCE 0", ""},
+         {"DRV.NVSAVE", ""},
+         {"SD.SAVEPARAM", ""},
+         {"DRV.NVLOAD", ""},
+         {"ACTION2.ACTIVE", "1"}});
     Run(written_back);
-    Run({{"DRV.NVSAVE", ""}, {"DRV.NVLOAD", ""}, {"ACTION2.ACTIVE", "1"}});
-    Run(written_back);
-    Run({{"SD.SAVEPARAM", ""}});
 
     Restart();
     Run({{"ACTION2.ACTIVE", "0"}, {"SD.LOADPARAM", ""}, {"DOUT2.SOURCE", "0"}, {"ACTION2.ACTIVE", "1"}});
     Run(written_back);
+}
+
+// A client's write of 1 to a row whose task is in conflict answers 252 and
+// clears the flag, whatever the row went through before: on from the start,
+// on and then switched off, its source and task written again, after a
+// reset. The state that leaves is saved and loaded back as a fresh drive
+// reaches it: the row saved off, the conflict listed (row 1, on by default,
+// is switched off by the load and reads 1 until a cycle stops it).
+TEST_F(ActionTableParameterFilesTest, SwitchingOnARowInConflictIsRefusedWhateverItWentThrough)
+{
+    const std::string invalid = "Error: [0252] Action table configuration invalid.";
+    const Steps on_and_taken = {{"ACTION2.SOURCE 20", ""}, {"ACTION2.TASK 1", ""}, {"ACTION2.TASKID 2", ""},
+                                {"ACTION2.ACTIVE 1", ""},  {"DOUT1.SOURCE 0", ""}, {"ACTION2.TASKID 1", ""}};
+    const auto then = [&on_and_taken](const Steps& more) {
+        Steps steps = on_and_taken;
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    const struct
+    {
+        const char* name;
+        const char* row;
+        Steps steps;  // the row's last step is its switch-on, refused
+        const char* conflicts;
+        const char* loaded;  // ACTIVE after a load
+    } cases[] = {
+        {"never on", "ACTION3",
+         {{"ACTION3.SOURCE 20", ""}, {"ACTION3.TASK 1", ""}, {"DOUT1.SOURCE 0", ""}, {"ACTION3.TASKID 1", ""},
+          {"ACTION3.ACTIVE 1", invalid}},
+         "ACTION3.TASKID, DOUT1.SOURCE, [001] DOUT1.SOURCE not set to action table\r\n", "0"},
+        {"on", "ACTION2", then({{"ACTION2.ACTIVE 1", invalid}}),
+         "ACTION2.TASKID, DOUT1.SOURCE, [001] DOUT1.SOURCE not set to action table\r\n", "0"},
+        {"switched off", "ACTION2", then({{"ACTION2.ACTIVE 0", ""}, {"ACTION2.ACTIVE 1", invalid}}),
+         "ACTION2.TASKID, DOUT1.SOURCE, [001] DOUT1.SOURCE not set to action table\r\n", "0"},
+        {"source and task written again", "ACTION2",
+         then({{"ACTION2.SOURCE 20", ""}, {"ACTION2.TASK 1", ""}, {"ACTION2.ACTIVE 1", invalid}}),
+         "ACTION2.TASKID, DOUT1.SOURCE, [001] DOUT1.SOURCE not set to action table\r\n", "0"},
+        {"the default row", "ACTION1", {{"ACTION1.TASKID 1", ""}, {"ACTION1.ACTIVE 1", invalid}},
+         "ACTION1.TASKID, DOUT1.SOURCE, [001] DOUT1.SOURCE not set to action table\r\n", "1"},
+        {"the default row after a reset", "ACTION1",
+         {{"ACTION1.TASK 0", ""}, {"DRV.RSTVAR", ""}, {"ACTION1.ACTIVE", "1"}, {"ACTION1.TASKID 1", ""},
+          {"ACTION1.ACTIVE 1", invalid}},
+         "ACTION1.TASKID, DOUT1.SOURCE, [001] DOUT1.SOURCE not set to action table\r\n", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string active = std::string(c.row) + ".ACTIVE";
+        const Steps outcome = {{active, "0"}, {"DRV.CONFIGCONFLICTS", c.conflicts}};
+        const Steps loaded = {{active, c.loaded}, {"DRV.CONFIGCONFLICTS", c.conflicts}};
+        Run(c.steps);
+        Run(outcome);
+        Run({{"DRV.NVSAVE", ""}, {"SD.SAVEPARAM", ""}});
+        EXPECT_NE(CardFile().find("\r\n" + active + " 0\r\n"), std::string::npos);
+        Run({{"DRV.NVLOAD", ""}});
+        Run(loaded);
+        // The reset gives a fresh drive, which answers the steps alike.
+        Run({{"DRV.RSTVAR", ""}});
+        Run(c.steps);
+        Run(outcome);
+        ASSERT_EQ(Ask("DRV.NVCLEAR " + std::to_string(NvParameters::CManager::DEFAULT_CLEAR_WORD)), "");
+        Restart();
+        Run({{"SD.LOADPARAM", ""}});
+        Run(loaded);
+        Restart();
+    }
 }
 
 // The task text and the source text read back through 233 characters; a

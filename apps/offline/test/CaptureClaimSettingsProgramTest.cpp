@@ -192,6 +192,25 @@ TEST_F(CaptureClaimSettingsProgramTest, ResetAndLoadUnderAClaimGiveTheChannelIts
     ExpectChannel(1, "1", kSingleShot);
 }
 
+// A reset disarms both channels, as a fresh drive has them, whichever armed
+// them (a write, the auto-arm mode); a load, which begins with the reset,
+// arms those its auto-arm mode arms, as a fresh drive's load does.
+TEST_F(CaptureClaimSettingsProgramTest, AResetDisarmsTheChannelsAndALoadArmsWhatItsModeArms)
+{
+    const std::vector<std::pair<std::string, std::string>> fresh = {{"CAP1.ARM", "0"}, {"CAP2.ARM", "0"}};
+    const std::vector<std::pair<std::string, std::string>> loaded = {{"CAP1.ARM", "0"}, {"CAP2.ARM", "1"}};
+    Run(fresh);
+    Run({{"CAP2.REARM 2", ""}, {"CAP2.ARM", "1"}, {"CAP1.ARM 1", ""}, {"CAP1.ARM", "1"}, {"DRV.NVSAVE", ""},
+         {"SD.SAVEPARAM", ""}, {"DRV.RSTVAR", ""}});
+    Run(fresh);
+    Run({{"CAP1.ARM 1", ""}, {"DRV.NVLOAD", ""}});
+    Run(loaded);
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    Run(fresh);
+    Run({{"SD.LOADPARAM", ""}});
+    Run(loaded);
+}
+
 // Task 3 holds channel 1; task 5 names it too, with every type, and lets
 // go of it in every way a task can: the claim stays task 3's, until task 3
 // lets go itself.

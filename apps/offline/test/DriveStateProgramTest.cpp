@@ -45,8 +45,10 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"CANOPEN.SAMPLEPERIOD", "1000 [us]"},
       {"ECAT.INFO", "\r\nSample period [ms]: 1.000000\r\n", true}}},
     // The row stays active when its output is taken from the table; the
-    // conflict is listed, the load gives the row back, and switching the row
-    // on again before its stop was carried out keeps it on.
+    // conflict is listed and the load gives the row back. A client switching
+    // the row on while the conflict stands is refused, the flag cleared,
+    // before its stop was carried out too; with the output given back the
+    // row goes on.
     {"ActiveRowWithAConflictLoadsBackAsSaved",
      {{"ACTION1.ACTIVE", "1"},
       {"DOUT2.SOURCE 0", ""},
@@ -57,10 +59,11 @@ const std::vector<SDriveStateCase> DRIVE_STATE_CASES = {
       {"DOUT2.SOURCE", "0"},
       {"DRV.CONFIGCONFLICTS", "ACTION1.TASKID, DOUT2.SOURCE, [001] DOUT2.SOURCE not set to action table\r\n"},
       {"ACTION1.ACTIVE 0", ""},
-      {"ACTION1.ACTIVE 1", ""},
-      {"ACTION1.ACTIVE", "1"},
+      {"ACTION1.ACTIVE 1", "Error: [0252] Action table configuration invalid."},
+      {"ACTION1.ACTIVE", "0"},
       {"DOUT2.SOURCE 1", ""},
-      {"ACTION1.ACTIVE 1", ""}}},
+      {"ACTION1.ACTIVE 1", ""},
+      {"ACTION1.ACTIVE", "1"}}},
     // A reset puts the flag back although the motor memory cannot give the
     // value (connector in another mode, feedback without the parameter).
     {"ResetOfAnAutoSetFlagWithoutMotorMemory",

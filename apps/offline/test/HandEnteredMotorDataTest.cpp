@@ -3,9 +3,12 @@
 // through the flash (DRV.NVSAVE, DRV.NVLOAD) and through the card
 // (SD.SAVEPARAM, SD.LOADPARAM on a fresh drive, whose SFD3 locked the motor
 // keywords, and again after DRV.RSTVAR, which locks them with the SFD3), two
-// cycles each; the selection of such an encoder alone frees them too.
+// cycles each; the selection of such an encoder alone frees them too. A
+// reset or load that begins while a memory holds the motor keywords, and
+// frees them itself, leaves the motor values a fresh drive has.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -494,3 +497,111 @@ INSTANTIATE_TEST_SUITE_P(
         SHandEnteredEmptyCase{"ideal", "", {"FB1.SELECT 1"}, {"FB1.SELECT 63"}, HAND_ENTERED_EMPTY_THERMAL},
         SHandEnteredEmptyCase{"ideal_on_fb2", "", {"AXIS1.IL.FBSOURCE 2"}, {"FB2.SELECT 63"}, HAND_ENTERED_EMPTY_THERMAL}),
     [](const ::testing::TestParamInfo<SHandEnteredEmptyCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A state in which the motor memory holds the motor keywords when a reset
+// or a load begins, and the feedback selection's reset frees them: the
+// ideal encoder's memory while the encoder the reset selects has none that
+// is valid, or a memory made invalid while the drive runs (the drive keeps
+// what it read until it reads the encoder again).
+struct SLockedAtResetCase
+{
+    const char* name;
+    const char* model;                     // empty: the default
+    const char* before_start;              // host setting given before "start"; empty: none
+    std::vector<std::string> settings;     // host settings given before the lines
+    std::vector<std::string> lines;        // typed: the memory locks the motor keywords
+    std::vector<std::string> then;         // host settings given after the lines
+};
+
+void PrintTo(const SLockedAtResetCase& row, std::ostream* out) { *out << row.name; }
+
+}  // namespace
+
+// One DRV.RSTVAR leaves the drive as a fresh drive in the same host settings
+// is, and one DRV.NVLOAD (which begins with the reset) as a fresh drive that
+// loads the same saved state is, whatever the motor memory locked when it
+// began: typed, and as the only line of a card file.
+class LockedAtResetTest : public HandEnteredMotorDataTest,
+                          public ::testing::WithParamInterface<SLockedAtResetCase>
+{
+protected:
+    void BeforeStart() override
+    {
+        if (*GetParam().model != '\0') {
+            ASSERT_EQ(m_program->Command(std::string("model=") + GetParam().model), "");
+        }
+        if (*GetParam().before_start != '\0') {
+            ASSERT_EQ(m_program->Command(GetParam().before_start), "");
+        }
+    }
+
+    void Enter()
+    {
+        for (const std::string& setting : GetParam().settings) {
+            ASSERT_EQ(m_program->Command(setting), "") << setting;
+        }
+        for (const std::string& line : GetParam().lines) {
+            ASSERT_EQ(Ask(line), "") << line;
+        }
+        for (const std::string& setting : GetParam().then) {
+            ASSERT_EQ(m_program->Command(setting), "") << setting;
+        }
+    }
+
+    std::filesystem::path CardFile() const { return m_sd.Root() / "vrx7t_drives" / "no-name" / "parameters.vrx"; }
+};
+
+TEST_P(LockedAtResetTest, OneResetOrLoadGivesAFreshDrivesValues)
+{
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    // The memory's values: not saved, so not the user's.
+    EXPECT_EQ(Ask("AXIS1.MOTOR.POLES 6"), HAND_ENTERED_READ_ONLY);
+    ASSERT_EQ(Ask("DRV.NVSAVE"), "");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    const std::string saved_card = ScopedSdRoot::Read(CardFile());
+    const std::size_t version = saved_card.find("\r\nDRV.NVVER ");
+    ASSERT_NE(version, std::string::npos);
+    const std::string header = saved_card.substr(0, saved_card.find("\r\n", version + 2) + 2);
+
+    ASSERT_EQ(Ask("DRV.RSTVAR"), "");
+    const std::string reset = Ask("DRV.NVLIST");
+    ASSERT_NO_FATAL_FAILURE(Enter());
+    ASSERT_EQ(Ask("DRV.NVLOAD"), "");
+    const std::string loaded = Ask("DRV.NVLIST");
+    for (const char* line : {"DRV.RSTVAR", "DRV.NVLOAD"}) {
+        ASSERT_NO_FATAL_FAILURE(Enter());
+        ScopedSdRoot::Write(CardFile(), header + line + "\r\n");
+        EXPECT_EQ(Ask("SD.LOADPARAM"), "") << line;
+        EXPECT_EQ(HandEnteredListingDifferences(line == std::string("DRV.RSTVAR") ? reset : loaded, Ask("DRV.NVLIST")),
+                  "")
+            << "a card file of " << line;
+    }
+
+    // A fresh drive in the same host settings (the flash is gone after a
+    // stop), and its load of the state saved on the card.
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    const std::string fresh = Ask("DRV.NVLIST");
+    EXPECT_EQ(HandEnteredListingDifferences(fresh, reset), "") << "DRV.RSTVAR";
+    EXPECT_EQ(Ask("AXIS1.MOTOR.POLES"), "6");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.IPEAK"), "2.000 [Arms]");
+    ScopedSdRoot::Write(CardFile(), saved_card);
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(HandEnteredListingDifferences(loaded, Ask("DRV.NVLIST")), "") << "a fresh drive's SD.LOADPARAM";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LockedAtResetTest,
+    ::testing::Values(
+        SLockedAtResetCase{"ideal_fb1", "", "fb1.memver=0.0", {}, {"FB1.SELECT 63"}, {}},
+        SLockedAtResetCase{"ideal_fb1_absent_memory", "", "fb1.identified=41", {}, {"FB1.SELECT 63"}, {}},
+        SLockedAtResetCase{"ideal_fb2", "", "fb1.memver=0.0", {}, {"FB2.SELECT 63", "AXIS1.IL.FBSOURCE 2"}, {}},
+        SLockedAtResetCase{"ideal_fb1_2v03", "VRX7T-OPE-2V03S-A100-0000", "fb1.memver=0.0", {}, {"FB1.SELECT 63"}, {}},
+        SLockedAtResetCase{"ideal_fb2_2v03", "VRX7T-OPE-2V03S-A100-0000", "fb1.memver=0.0", {},
+                           {"FB2.SELECT 63", "AXIS1.IL.FBSOURCE 2"}, {}},
+        SLockedAtResetCase{"invalidated", "", "", {"fb1.memver=0.4"}, {"FB1.SELECT 45"}, {"fb1.memver=0.0"}},
+        SLockedAtResetCase{"removed", "", "", {"fb1.identified=45"}, {"FB1.SELECT 45"}, {"fb1.identified=41"}},
+        SLockedAtResetCase{"invalidated_2v03", "VRX7T-OPE-2V03S-A100-0000", "", {"fb1.memver=0.4"},
+                           {"FB1.SELECT 45"}, {"fb1.memver=0.0"}}),
+    [](const ::testing::TestParamInfo<SLockedAtResetCase>& info) { return std::string(info.param.name); });

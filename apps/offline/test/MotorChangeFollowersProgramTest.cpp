@@ -6,7 +6,8 @@
 // an adapter that is not fitted. Each route goes through the drive's saves
 // (DRV.NVSAVE with DRV.NVLOAD, SD.SAVEPARAM with a fresh drive's
 // SD.LOADPARAM) and through DRV.RSTVAR, after which the drive reads and
-// answers the route's writes as a fresh drive does.
+// answers the route's writes as a fresh drive does. An overspeed threshold
+// the user wrote is the user's: no motor change replaces it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,6 +124,33 @@ TEST_F(MotorChangeFollowersProgramTest, SignalsStayOnTheChannelWhenTheAdapterIsN
     };
     for (const SMotorChangeRoute& route : routes) {
         ASSERT_NO_FATAL_FAILURE(Run(route));
+    }
+}
+
+// The overspeed threshold a user wrote stays through every read of the
+// motor memory (a connector's mode there and back, the encoder selected,
+// the motor values set again automatically) and every load, whatever value
+// it is: the motor's maximum speed gives a threshold no one has set, and the
+// values around 3600 rpm are the user's like any other.
+TEST_F(MotorChangeFollowersProgramTest, WrittenOverspeedThresholdStaysThroughEveryMotorMemoryRead)
+{
+    const std::vector<std::string> reads = {"X1.MODE 1", "X1.MODE 0", "FB1.SELECT 45", "AXIS1.MOTOR.AUTOSET 0",
+                                            "AXIS1.MOTOR.AUTOSET 1"};
+    const auto route = [&reads](const std::string& units, const std::string& value, const std::string& shown) {
+        std::vector<std::string> writes;
+        if (!units.empty()) {
+            writes.push_back("AXIS1.UNIT.VROTARY " + units);
+        }
+        writes.push_back("AXIS1.VL.THRESH " + value);
+        writes.insert(writes.end(), reads.begin(), reads.end());
+        return SMotorChangeRoute{value + " in units " + units,
+                                 writes,
+                                 {{"AXIS1.VL.THRESH", shown}, {"AXIS1.VL.VFTHRESH", shown}}};
+    };
+    for (const SMotorChangeRoute& row : {route("", "3600", "3600.000 [rpm]"), route("", "3600.5", "3600.500 [rpm]"),
+                                         route("", "3600.999", "3600.999 [rpm]"), route("1", "60", "60.000 [rps]"),
+                                         route("1", "60.01", "60.010 [rps]")}) {
+        ASSERT_NO_FATAL_FAILURE(Run(row));
     }
 }
 

@@ -7,13 +7,18 @@
 // action rows bound to recordable keywords with condition values in their
 // range, in most runs a registration task claiming a capture channel, a
 // unit state chosen by the seed (coarse or fine, rotary or linear) with the
-// values it scales written again in its units, and compare setpoints armed
+// values it scales written again in its units (a compare modulo whose
+// bounds its units show alike switched off), and compare setpoints armed
 // and disarmed; then the listing must come
 // back exactly, every reply empty, through DRV.NVSAVE and DRV.NVLOAD after
 // further changes, through DRV.RSTVAR (a fresh drive's listing) and through
-// SD.SAVEPARAM and a fresh drive's SD.LOADPARAM. After each of them every
-// listed line written back as listed must be answered as after the other
-// routes to the same state (a fresh drive's answers after DRV.RSTVAR).
+// SD.SAVEPARAM and a fresh drive's SD.LOADPARAM. After each of them the
+// compare setpoints' and capture channels' arm flags (not listed) must read
+// as after the other routes to the same state (a fresh drive's after
+// DRV.RSTVAR), and every listed line written back as listed must be
+// answered alike. Some runs start on a motor memory that is invalid or
+// absent, and most reset from a motor memory that holds the motor values
+// (the ideal encoder's on FB1, or on FB2 serving the current loop).
 //
 // VRX_ROUND_TRIP_SEED picks the run (a number; a fixed one by default), so a
 // failure seen once is repeated by giving its seed, and a shell loop runs as
@@ -28,6 +33,7 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,12 +80,23 @@ constexpr double ROUND_TRIP_CAPTURE_CLAIM_SHARE = 0.7;
 constexpr int ROUND_TRIP_MOTION_TASKS = 32;
 // The compare setpoints' arm flags, which the listing leaves out (they are
 // not saved: a load arms the auto-arm setpoints whose settings pass and
-// disarms the others, a reset disarms them all), written at random last.
+// disarms the others, a reset disarms them all), written at random last,
+// and read after every route with the capture channels' arm flags.
 const char* const ROUND_TRIP_COMPARE_CHANNELS[] = {"CMP1", "CMP2"};
 constexpr int ROUND_TRIP_COMPARE_SETPOINTS = 8;
-// The version of the motor memory of FB1's encoder by the run's seed (an
-// empty text: the program's own).
-const char* const ROUND_TRIP_MEMORY_VERSIONS[] = {"", "0.1", "0.2", "0.4"};
+const char* const ROUND_TRIP_CAPTURE_ARMS[] = {"CAP1.ARM", "CAP2.ARM"};
+// The motor memory of FB1's encoder by the run's seed, a host setting given
+// before the start (an empty text: the program's own, version 0.4): older
+// versions, an invalid memory (version 0.0) and an encoder FB1 finds no
+// memory on.
+const char* const ROUND_TRIP_MEMORY_SETTINGS[] = {"", "fb1.memver=0.1", "fb1.memver=0.2", "fb1.memver=0.0",
+                                                  "fb1.identified=41"};
+// Most runs select a memory that holds the motor values just before the
+// reset (the reset's selection then frees them with that memory's values):
+// the ideal encoder on FB1, or on FB2 with the current loop on it.
+constexpr double ROUND_TRIP_LOCKED_BEFORE_RESET_SHARE = 0.7;
+const std::vector<std::string> ROUND_TRIP_LOCKING_SELECTIONS[] = {{"FB1.SELECT 63"},
+                                                                  {"FB2.SELECT 63", "AXIS1.IL.FBSOURCE 2"}};
 // Action rows bound to a recordable keyword (source 26) by name, each with
 // a condition value then written in the range its keyword gives: the random
 // writes seldom name a recordable keyword, and write a row's value before
@@ -91,8 +108,8 @@ const char* const ROUND_TRIP_ACTION_SOURCE = "^ACTION([0-9]+)\\.SOURCE$";
 // units at random (mostly middling ones), so each of these is set after
 // them (a linear one on a motor made linear first), and every value whose
 // listed reading it changes is written again in its units. The first keeps
-// the random writes' units. Nine states: with the motor memory's version (by
-// the seed's remainder of 4) any 36 consecutive seeds meet every pair.
+// the random writes' units. Nine states: with the motor memory's setting (by
+// the seed's remainder of 5) any 45 consecutive seeds meet every pair.
 // Values its units show as 0 while they are not are written again too.
 struct SRoundTripUnitState
 {
@@ -160,8 +177,11 @@ const char* const ROUND_TRIP_CHANGED_THOUGH_REFUSED =
 // Listed lines the comparison of answers leaves out, because writing them
 // back changes the state by design: a user's next task of -1 clears the
 // control word's next-task bit, which a load leaves as the file's control
-// word gives it.
+// word gives it. The lines of an action row whose task is in conflict are
+// left out too: a load restores such a row on, but a user's write of its
+// settings switches it off and its switch-on is refused.
 const char* const ROUND_TRIP_ANSWERS_LEFT_OUT = "^AXIS1\\.MT\\.MTNEXT [0-9]+ -1$";
+const char* const ROUND_TRIP_CONFLICTED_ROW = "^(ACTION[0-9]+)\\.";
 const char* const ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED = "^CMP[0-9]+\\.(REARM|STARTVAL|WIDTHVAL|WIDTHT|WIDTHTYPE|MODVAL1|MODVAL2|MODEN)$";
 
 std::uint32_t RoundTripSeed()
@@ -271,9 +291,9 @@ protected:
     void BeforeStart() override
     {
         ASSERT_EQ(m_program->Command(std::string("model=") + GetParam()), "");
-        const std::string version = ROUND_TRIP_MEMORY_VERSIONS[RoundTripSeed() % std::size(ROUND_TRIP_MEMORY_VERSIONS)];
-        if (!version.empty()) {
-            ASSERT_EQ(m_program->Command("fb1.memver=" + version), "");
+        const std::string memory = ROUND_TRIP_MEMORY_SETTINGS[RoundTripSeed() % std::size(ROUND_TRIP_MEMORY_SETTINGS)];
+        if (!memory.empty()) {
+            ASSERT_EQ(m_program->Command(memory), "");
         }
     }
 
@@ -442,25 +462,30 @@ protected:
     // Whether the drive took it.
     bool WriteRandom(const SRoundTripKeyword& keyword, const std::string& element = {})
     {
-        std::string target = keyword.name;
-        if (!element.empty()) {
-            target += " " + element;
-        } else if (!keyword.elements.empty()) {
-            target += " " + keyword.elements[std::uniform_int_distribution<std::size_t>(
-                                0, keyword.elements.size() - 1)(m_random)];
+        std::string chosen = element;
+        if (chosen.empty() && !keyword.elements.empty()) {
+            chosen = keyword.elements[std::uniform_int_distribution<std::size_t>(0, keyword.elements.size() - 1)(m_random)];
         }
+        const std::string target = chosen.empty() ? keyword.name : keyword.name + " " + chosen;
+        static const std::regex changed(ROUND_TRIP_CHANGED_THOUGH_REFUSED);
+        static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
+        const bool put_back = std::regex_match(keyword.name, written_back);
         const SRoundTripHelp help = RoundTripParseHelp(Ask("DRV.HELP " + target));
+        const std::string before = Read(target);
         std::optional<std::string> value;
         for (int attempt = 0; attempt < 5 && !value; ++attempt) {
             value = RandomValue(help);
-            if (value && Excluded(keyword.name, *value)) {
+            // A compare value that reads as it does now is not written: the
+            // setpoint's validation may refuse it and store it all the same
+            // (a bound its coarse units show as the other bound), a change
+            // that no reading shows and no write-back undoes.
+            if (value && (Excluded(keyword.name, *value) || (put_back && before.substr(0, before.find(' ')) == *value))) {
                 value.reset();
             }
         }
         if (!value) {
             return false;
         }
-        const std::string before = Read(target);
         const std::string line = target + " " + *value;
         const std::string reply = Ask(line);
         if (reply.empty()) {
@@ -469,13 +494,24 @@ protected:
         }
         ++m_refused;
         m_refusals[reply.substr(0, 80)]++;
-        static const std::regex changed(ROUND_TRIP_CHANGED_THOUGH_REFUSED);
-        static const std::regex written_back(ROUND_TRIP_WRITTEN_BACK_WHEN_REFUSED);
-        if (std::regex_match(keyword.name, written_back) && Read(target) != before) {
-            // The setpoint's validation answers the write-back too while the
-            // setpoint's other settings do not pass; the value is put back.
-            const std::string answer = Ask(target + " " + before.substr(0, before.find(' ')));
-            EXPECT_EQ(Read(target), before) << "after " << line << " and its write-back, answered " << answer;
+        if (put_back) {
+            if (Read(target) != before) {
+                // The setpoint's validation answers the write-back too while
+                // the setpoint's other settings do not pass; the value is put
+                // back.
+                const std::string answer = Ask(target + " " + before.substr(0, before.find(' ')));
+                EXPECT_EQ(Read(target), before) << "after " << line << " and its write-back, answered " << answer;
+            } else if (!m_rewriting) {
+                // The refused value may be stored all the same and read as the
+                // old one did (a bound in coarse units that shows as 0 while
+                // it is not): no write-back can give the old value again, and
+                // the state holds the settings the validation refused. The
+                // value is written again until the drive takes one.
+                m_rewriting = true;
+                for (int attempt = 0; attempt < 8 && !WriteRandom(keyword, chosen); ++attempt) {
+                }
+                m_rewriting = false;
+            }
         }
         if (!std::regex_match(keyword.name, changed)) {
             EXPECT_EQ(Read(target), before) << "a refused write changed the value: " << line << " -> " << reply;
@@ -599,6 +635,40 @@ protected:
         }
     }
 
+    // Every compare setpoint's and capture channel's arm flag, by keyword.
+    std::map<std::string, std::string> Arms()
+    {
+        std::map<std::string, std::string> arms;
+        for (const char* channel : ROUND_TRIP_COMPARE_CHANNELS) {
+            for (int setpoint = 1; setpoint <= ROUND_TRIP_COMPARE_SETPOINTS; ++setpoint) {
+                const std::string read = std::string(channel) + ".ARM " + std::to_string(setpoint);
+                arms[read] = Ask(read);
+            }
+        }
+        for (const char* read : ROUND_TRIP_CAPTURE_ARMS) {
+            arms[read] = Ask(read);
+        }
+        return arms;
+    }
+
+    void ExpectArms(const std::map<std::string, std::string>& expected, const std::string& after)
+    {
+        EXPECT_EQ(Mismatches(expected, Arms(), "read"), "") << "arm flags after " << after;
+    }
+
+    // Most runs: a memory that holds the motor values selected (see above).
+    void SelectLockingMemory()
+    {
+        if (!std::bernoulli_distribution(ROUND_TRIP_LOCKED_BEFORE_RESET_SHARE)(m_random)) {
+            return;
+        }
+        const std::vector<std::string>& lines = ROUND_TRIP_LOCKING_SELECTIONS[std::uniform_int_distribution<std::size_t>(
+            0, std::size(ROUND_TRIP_LOCKING_SELECTIONS) - 1)(m_random)];
+        for (const std::string& line : lines) {
+            EXPECT_EQ(Ask(line), "") << "before the reset";
+        }
+    }
+
     // Action rows bound to recordable keywords (see above).
     void WriteBoundConditions(const SRoundTripListing& listing)
     {
@@ -704,15 +774,43 @@ protected:
         }
     }
 
+    // A compare channel whose modulo bounds its units show alike (the
+    // random writes' units may be that coarse) keeps them apart only in the
+    // drive: the card's file holds the bounds as shown, which its load
+    // refuses while the modulo is on. Such a channel's modulo is switched
+    // off, which takes equal bounds.
+    void SwitchOffCollapsedModulo()
+    {
+        for (const char* channel : ROUND_TRIP_COMPARE_CHANNELS) {
+            const std::string name = channel;
+            const std::string first = Ask(name + ".MODVAL1");
+            if (Ask(name + ".MODEN").starts_with("1") && first == Ask(name + ".MODVAL2")) {
+                EXPECT_EQ(Ask(name + ".MODEN 0"), "") << name << " bounds " << first;
+            }
+        }
+    }
+
     // Every listed line written back as listed (an array at its first and
     // last listed element), and its answer, by line: a drive that reached
     // the same state by another route answers every write alike.
     std::map<std::string, std::string> Answers()
     {
         static const std::regex left_out(ROUND_TRIP_ANSWERS_LEFT_OUT);
+        static const std::regex conflicted_row(ROUND_TRIP_CONFLICTED_ROW);
+        std::set<std::string> conflicted;
+        std::stringstream conflicts(Ask("DRV.CONFIGCONFLICTS"));
+        for (std::string line; std::getline(conflicts, line);) {
+            std::smatch row;
+            if (std::regex_search(line, row, conflicted_row)) {
+                conflicted.insert(row[1].str());
+            }
+        }
         const SRoundTripListing listing = Listing();
         std::map<std::string, std::string> answers;
         for (const SRoundTripKeyword& keyword : listing.keywords) {
+            if (conflicted.contains(keyword.name.substr(0, keyword.name.find('.')))) {
+                continue;
+            }
             std::vector<std::string> keys;
             if (keyword.elements.empty()) {
                 keys.push_back(keyword.name);
@@ -731,19 +829,26 @@ protected:
         return answers;
     }
 
-    void ExpectAnswers(const std::map<std::string, std::string>& expected, const std::string& after)
+    // The keys whose value differs from the one expected, or that are
+    // missing, for the message; `verb` names what gave the value.
+    static std::string Mismatches(const std::map<std::string, std::string>& expected,
+                                  const std::map<std::string, std::string>& actual, const char* verb)
     {
-        const std::map<std::string, std::string> actual = Answers();
         std::string text;
-        for (const auto& [line, answer] : expected) {
-            const auto other = actual.find(line);
+        for (const auto& [key, value] : expected) {
+            const auto other = actual.find(key);
             if (other == actual.end()) {
-                text += "  not written: " + line + "\n";
-            } else if (other->second != answer) {
-                text += "  " + line + ": expected \"" + answer + "\", answered \"" + other->second + "\"\n";
+                text += "  missing: " + key + "\n";
+            } else if (other->second != value) {
+                text += "  " + key + ": expected \"" + value + "\", " + verb + " \"" + other->second + "\"\n";
             }
         }
-        EXPECT_EQ(text, "") << "answers to the listing's own lines after " << after;
+        return text;
+    }
+
+    void ExpectAnswers(const std::map<std::string, std::string>& expected, const std::string& after)
+    {
+        EXPECT_EQ(Mismatches(expected, Answers(), "answered"), "") << "answers to the listing's own lines after " << after;
     }
 
     void ExpectListing(const SRoundTripListing& expected, const std::string& after)
@@ -761,6 +866,7 @@ protected:
     std::vector<std::string> m_names;  // the keywords of a fresh drive's listing
     std::size_t m_accepted = 0;
     std::size_t m_refused = 0;
+    bool m_rewriting = false;  // a refused value is being written again
     std::map<std::string, std::size_t> m_refusals;
 };
 
@@ -772,6 +878,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     for (const SRoundTripKeyword& keyword : fresh.keywords) {
         m_names.push_back(keyword.name);
     }
+    const std::map<std::string, std::string> fresh_arms = Arms();
     const std::map<std::string, std::string> fresh_answers = Answers();
 
     WriteAll(fresh);
@@ -797,6 +904,7 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     WriteBoundConditions(fresh);
     WriteCaptureClaim();
     WriteInUnitState();
+    SwitchOffCollapsedModulo();
     WriteCompareArms();
     const SRoundTripListing tuned = Listing();
 
@@ -807,15 +915,20 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     }
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
     ExpectListing(tuned, "DRV.NVSAVE, further writes and DRV.NVLOAD");
+    const std::map<std::string, std::string> loaded_arms = Arms();
     const std::map<std::string, std::string> tuned_answers = Answers();
     ExpectListing(tuned, "the listing's own lines written back");
 
-    // The reset: a fresh drive's values, and its answers.
+    // The reset: a fresh drive's values, arm flags and answers.
+    SelectLockingMemory();
     EXPECT_EQ(Ask("DRV.RSTVAR"), "");
     ExpectListing(fresh, "DRV.RSTVAR");
+    ExpectArms(fresh_arms, "DRV.RSTVAR");
     ExpectAnswers(fresh_answers, "DRV.RSTVAR");
+    SelectLockingMemory();
     EXPECT_EQ(Ask("DRV.NVLOAD"), "");
     ExpectListing(tuned, "DRV.RSTVAR and DRV.NVLOAD");
+    ExpectArms(loaded_arms, "DRV.RSTVAR and DRV.NVLOAD");
     ExpectAnswers(tuned_answers, "DRV.RSTVAR and DRV.NVLOAD");
 
     // The card: saved, then loaded by a fresh drive (its flash cleared).
@@ -823,8 +936,10 @@ TEST_P(WholeDriveRoundTripTest, RandomValidWritesComeBackThroughEverySaveAndLoad
     ASSERT_EQ(Ask("DRV.NVCLEAR " + std::to_string(NvParameters::CManager::DEFAULT_CLEAR_WORD)), "");
     ASSERT_NO_FATAL_FAILURE(Restart());
     ExpectListing(fresh, "a fresh start");
+    ExpectArms(fresh_arms, "a fresh start");
     EXPECT_EQ(Ask("SD.LOADPARAM"), "");
     ExpectListing(tuned, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
+    ExpectArms(loaded_arms, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
     ExpectAnswers(tuned_answers, "SD.SAVEPARAM and a fresh drive's SD.LOADPARAM");
 }
 

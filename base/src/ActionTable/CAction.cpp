@@ -80,12 +80,9 @@ EStatus CAction::SetActive(std::uint8_t active)
         // A setting outside the row (an output's source, a connector's mode)
         // may put an active row's task in conflict; the row stays active, the
         // conflict is listed, and a parameter load restores the row as it was
-        // saved. Writing 1 to a row still on (its stop perhaps pending, as
-        // after the row's own settings were written back) keeps it on, as
-        // the load does; only a client switching on a row that is off needs
-        // a conflict-free task.
-        const bool conflict =
-            task.HasConfigConflict() && m_active == 0 && NvParameters::IsNoLoadOrSaveRunning();
+        // saved. A client's write of 1 needs a conflict-free task whether the
+        // row is on or off: a conflict clears the flag and is answered.
+        const bool conflict = task.HasConfigConflict() && NvParameters::IsNoLoadOrSaveRunning();
         if (!m_source.GetSource().IsValid() || !task.IsValid() || conflict) {
             m_active = 0;
             return CmdStatus::ActionTableConfigurationInvalid;

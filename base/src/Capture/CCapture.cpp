@@ -40,6 +40,14 @@ void CCapture::RegisterCommands(CCommandList& list)
     }
 }
 
+void CCapture::OnParametersReset()
+{
+    const std::size_t keyword_channels = m_channels.size() < KEYWORD_CHANNELS ? m_channels.size() : KEYWORD_CHANNELS;
+    for (std::size_t i = 0; i < keyword_channels; ++i) {
+        (void)m_channels[i]->SetArm(false);
+    }
+}
+
 EStatus CCapture::PrintDiagnostics(CCharBuf& output)
 {
     output << "#\tarm\trearm\tstate\tsrc\ttrig\tedge\tsfa\tcount\tpos\ttime\tfbus_time\r\n";

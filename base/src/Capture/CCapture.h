@@ -60,6 +60,11 @@ public:
     void OnPositionLoopFeedback(std::uint16_t feedback_id, std::uint16_t axis_id);
     // Every channel points at its source again (a feedback's type changed).
     void ReapplySources();
+    // After a parameter reset: the channels the CAP# keywords serve are
+    // disarmed, as at start (a reset puts their re-arm mode back, but a
+    // channel the mode armed stayed armed). A load then arms those its
+    // re-arm mode arms. Runs on the thread of the reset.
+    void OnParametersReset();
 
 private:
     std::unique_ptr<CCaptureDataTable> m_table;

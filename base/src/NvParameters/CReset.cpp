@@ -5,8 +5,10 @@
 #include "CSave.h"
 #include "IKeywordTable.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -22,7 +24,32 @@ bool IsArrayType(std::uint8_t data_type)
 }
 }  // namespace
 
-EStatus CReset::ResetAll() { return ResetListed(CollectResettable(), nullptr); }
+EStatus CReset::ResetAll()
+{
+    // A keyword's reset may lift the lock of others: the feedback selection
+    // put back finds a device without the motor memory that held the motor
+    // keywords, and frees them with the memory's values. The walk left them
+    // out, so it runs again, in the same order over every keyword now
+    // resettable, as long as the table holds a resettable one no walk has
+    // reset yet; a drive reset in one command is as a fresh drive is. Only
+    // the last walk's refusals are reported.
+    std::vector<SResettable> keywords = CollectResettable();
+    std::unordered_set<const CCommand*> walked;
+    std::vector<SRefused> refused;
+    for (;;) {
+        refused = Walk(keywords, nullptr);
+        for (const SResettable& keyword : keywords) {
+            walked.insert(keyword.command);
+        }
+        keywords = CollectResettable();
+        const bool freed = std::any_of(keywords.begin(), keywords.end(), [&walked](const SResettable& keyword) {
+            return !walked.contains(keyword.command);
+        });
+        if (!freed) {
+            return Report(refused);
+        }
+    }
+}
 
 std::vector<CReset::SResettable> CReset::CollectResettable() const
 {
@@ -64,16 +91,15 @@ EStatus CReset::ResetOne(CCommand& command)
 
 EStatus CReset::ResetListed(const std::vector<SResettable>& keywords, ResetTest needed)
 {
+    return Report(Walk(keywords, needed));
+}
+
+std::vector<CReset::SRefused> CReset::Walk(const std::vector<SResettable>& keywords, ResetTest needed)
+{
     // A default may be refused only because a keyword later in the walk still
     // holds a value that rules it out (an interpolation method the saved time
     // base does not allow). The refused ones are tried again once the walk is
-    // through, as long as a pass puts at least one of them back; those that
-    // stay refused are reported, in walk order, with the status of the walk.
-    struct SRefused
-    {
-        const SResettable* keyword;
-        EStatus status;
-    };
+    // through, as long as a pass puts at least one of them back.
     std::vector<SRefused> refused;
     for (const SResettable& keyword : keywords) {
         if (needed != nullptr && !needed(*keyword.command)) {
@@ -81,18 +107,22 @@ EStatus CReset::ResetListed(const std::vector<SResettable>& keywords, ResetTest 
         }
         const EStatus status = ResetOne(*keyword.command);
         if (status != STATUS_SUCCESS) {
-            refused.push_back({&keyword, status});
+            refused.push_back({keyword, status});
         }
     }
     for (std::size_t before = refused.size() + 1; !refused.empty() && refused.size() < before;) {
         before = refused.size();
-        std::erase_if(refused, [](const SRefused& entry) {
-            return ResetOne(*entry.keyword->command) == STATUS_SUCCESS;
-        });
+        std::erase_if(refused,
+                      [](const SRefused& entry) { return ResetOne(*entry.keyword.command) == STATUS_SUCCESS; });
     }
+    return refused;
+}
+
+EStatus CReset::Report(const std::vector<SRefused>& refused)
+{
     EStatus result = STATUS_SUCCESS;
     for (const SRefused& entry : refused) {
-        ReportStatus(entry.status, entry.keyword->name, nullptr, 0);
+        ReportStatus(entry.status, entry.keyword.name, nullptr, 0);
         result = entry.status;
     }
     return result;
