@@ -164,9 +164,9 @@ void CDriveCore::BuildSystemObjects()
             delete observer;
         }
     }
-    // A reset disarms every setpoint, as at start; a load ends with its
-    // auto-arm setpoints armed as their settings allow, whatever the order
-    // in which it restored them.
+    // A reset disarms every setpoint, as at start; a load ends with the
+    // auto-arm setpoints it wrote armed as their settings allow, whatever the
+    // order in which it restored them.
     auto* compare_observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
         [this](NvParameters::NotificationType value) {
             if (value == NvParameters::ResetFinished) {
