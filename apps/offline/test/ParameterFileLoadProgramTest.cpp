@@ -24,7 +24,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -1041,9 +1040,12 @@ std::string ShownLike(long double value, const std::string& like)
 // line typed right after it, and a refused line's load logs what the typed
 // line logs, but for the load's own lines naming it: the load reads no
 // keyword in a way that does something, and writes a refused line once
-// where nothing else may let it through. DRV.NAME (which names the card's
-// folder), the challenges and the login are left out: their lines change
-// where the card is or who the test is.
+// where nothing else may let it through. A keyword the listing does not
+// carry, also at its bounds, whose line changes listed lines, makes two-line
+// files with each such listed line (as it was), after and before it: each
+// loads as its lines typed. DRV.NAME (which names the card's folder), the
+// challenges and the login are left out: their lines change where the card
+// is or who the test is.
 TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
 {
     std::vector<std::string> names;
@@ -1132,13 +1134,18 @@ TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
                 values.push_back(ShownLike(*high + 1, maximum));
             }
             values.push_back(ShownLike(std::floor((*low + *high) / 2), maximum));
+            // A keyword the listing does not carry may write a listed value
+            // at its bounds alone (a bit of a control word).
+            if (!listed.contains(name)) {
+                values.insert(values.end(), {minimum, maximum});
+            }
         }
         for (const std::string& v : values) {
             const std::string line = name + " " + element + v;
             SCOPED_TRACE(line);
             // Which listed values the line changes, for a keyword the listing
-            // does not carry, at a value within its bounds.
-            const bool scanned = !listed.contains(name) && values.size() > 1 && &v == &values.back();
+            // does not carry.
+            const bool scanned = !listed.contains(name);
             const std::vector<std::string> listing_before =
                 scanned ? TelnetClient::SplitLines(Ask("DRV.NVLIST")) : std::vector<std::string>{};
             const std::string loaded = Load({line});
@@ -1158,7 +1165,9 @@ TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
                 const std::vector<std::string> listing_after = TelnetClient::SplitLines(Ask("DRV.NVLIST"));
                 const std::set<std::string> now(listing_after.begin(), listing_after.end());
                 for (const std::string& before : listing_before) {
-                    if (!before.empty() && before[0] != '#' && !now.contains(before)) {
+                    // A motor value the memory no longer owns is listed itself.
+                    if (!before.empty() && before[0] != '#' && !before.starts_with(name + " ") &&
+                        !now.contains(before)) {
                         writing_listed.insert(name);
                         load_two_lines({before, line});
                         load_two_lines({line, before});
@@ -1169,11 +1178,11 @@ TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
         }
     }
     EXPECT_GT(lines, 1500U);
-    std::string found;
-    for (const std::string& name : writing_listed) {
-        found += name + " ";
-    }
-    std::cout << "keywords writing listed values: " << found << std::endl;
+    // At the values above, a current limit and the position loop's feedback
+    // gain write listed values (the views of a motion task's control word
+    // do not here: an empty task is listed with its fields' defaults).
+    EXPECT_TRUE(writing_listed.contains("AXIS1.FBUS.IL.LIMIT"));
+    EXPECT_TRUE(writing_listed.contains("AXIS1.PL.KFB"));
 }
 
 // The roles of a card file's lines, through a drive whose session the test
