@@ -178,7 +178,12 @@ void CDriveCore::BuildSystemObjects()
     } else {
         delete compare_observer;
     }
-    NvParameters::SetLoadEndedListener([this] { m_compare.OnParameterLoadEnded(); });
+    // Any load, a card file's too, ends with the feedbacks' mechanics its
+    // lines wrote last.
+    NvParameters::SetLoadEndedListener([this] {
+        m_compare.OnParameterLoadEnded();
+        m_feedback_manager.OnParameterLoadEnded();
+    });
     // Each axis gets the compare object; its enable-state link joins the
     // drive's list of enable states.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {
