@@ -42,10 +42,17 @@ void ChangeBody(const std::filesystem::path& file, Change&& change)
     ScopedSdRoot::Write(file, text);
 }
 
-// Every line after the header in the reverse order.
-inline void Reverse(const std::filesystem::path& file)
+// Every line after the header in the reverse order, but the action rows'
+// switches (ACTION#.ACTIVE), which stay after every row's settings: a row's
+// setting written after its switch switches the row off, as typed.
+inline void ReverseBeforeRowSwitches(const std::filesystem::path& file)
 {
-    ChangeBody(file, [](std::vector<std::string>& body) { std::reverse(body.begin(), body.end()); });
+    ChangeBody(file, [](std::vector<std::string>& body) {
+        std::reverse(body.begin(), body.end());
+        std::stable_partition(body.begin(), body.end(), [](const std::string& line) {
+            return !(line.starts_with("ACTION") && line.find(".ACTIVE ") != std::string::npos);
+        });
+    });
 }
 
 // The header, then `lines` in their order.

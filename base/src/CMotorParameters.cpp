@@ -865,7 +865,7 @@ EStatus CMotorParameters::SetDbiLimitSource(std::uint16_t milliamps)
                [milliamps] { return milliamps < 100 ? CmdStatus::BelowMinimum : STATUS_SUCCESS; });
 }
 
-EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
+EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag, bool whole_array)
 {
     const EStatus status = AskHook(Bit(BIT_AUTOSET));
     if (status != STATUS_SUCCESS) {
@@ -890,12 +890,13 @@ EStatus CMotorParameters::SetDisAutoSet(std::uint16_t index, bool flag)
     // locked while the memory owns the value (AUTOSET 1), otherwise it stays
     // the user's. The flag stays cleared whatever the outcome.
     //
-    // While a load or reset runs, a value the memory cannot give (no
-    // feedback, a failing accessor) is no failure: the reset and the restore
-    // of an array keyword end at its first failing element, so a failure
-    // here would leave the flags after it unreset and the saved flags after
-    // it unrestored.
-    const bool loading = !NvParameters::IsNoLoadOrSaveRunning();
+    // In the reset or the restore of the whole array while a load runs, a
+    // value the memory cannot give (no feedback, a failing accessor) is no
+    // failure: the reset ends at its first failing element and the restore
+    // reports the array failed, so a failure here would leave the flags
+    // after it unreset and fail a load of a state the drive had. A client's
+    // write of an element (a card file's line too) answers it, as typed.
+    const bool loading = whole_array && !NvParameters::IsNoLoadOrSaveRunning();
     const auto unavailable = [loading](EStatus status) { return loading ? STATUS_SUCCESS : status; };
     if (m_position_feedback == nullptr) {
         return unavailable(CmdStatus::UnknownFault);

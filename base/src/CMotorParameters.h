@@ -244,7 +244,10 @@ public:
     void SetDynamicBrakeUser(bool user) { m_disautoset[PARAMETER_DBILIMIT] = user; }
     bool GetDisAutoSet(std::uint16_t index) const { return index < AUTOSET_FLAG_COUNT && m_disautoset[index]; }
     // 60 for an index above 63; 350 for setting a reserved flag (29 to 63).
-    EStatus SetDisAutoSet(std::uint16_t index, bool flag);
+    // Clearing a flag answers what keeps the memory's value from being
+    // taken, but not in a write of the whole array (`whole_array`: the
+    // reset's, the NV restore's) while a load runs.
+    EStatus SetDisAutoSet(std::uint16_t index, bool flag, bool whole_array = false);
 
     // ---- getters ----
     MotorCombinedType GetMotorType() const { return m_type; }

@@ -5,6 +5,7 @@
 #include "CAxisCommandData.h"
 #include "CCommandList.h"
 #include "CCommandPolicies.h"
+#include "CCommandRequest.h"
 #include "CConvert.h"
 #include "CMotorParameters.h"
 #include "CReadOnlyCommand.h"
@@ -13,6 +14,8 @@
 #include "CReadWriteHiddenUntilAccessedCommand.h"
 #include "CReadWriteObserved.h"
 #include "CReadWriteScaledCommand.h"
+#include "CSetCommandData.h"
+#include "CmdHndlDataTypes.h"
 #include "CUnits.h"
 #include "Feedback/CFeedback.h"
 #include "ValueConversions.h"
@@ -33,6 +36,31 @@ constexpr std::uint32_t LISAT_MAXIMUM = 18812222;
 constexpr std::int64_t FRACTION_ONE = 32768;
 
 constexpr const char* NAME_DEFAULT = "empty";
+
+// DISAUTOSET's setter: a client's write of elements (a typed line, a card
+// file's line) answers what clearing a flag meets; the reset (every element
+// to its default) and the NV restore (the saved elements) write the whole
+// array.
+class CMotorParametersDisAutoSetSetter : public CSetCmdArrayData<bool>
+{
+public:
+    explicit CMotorParametersDisAutoSetSetter(CMotorParameters* motor) : m_motor(motor) {}
+    EStatus Set(const CCommandRequest& request) override
+    {
+        bool flag = false;
+        const EStatus status = CCommandValue(request.value).TryTo(flag);
+        if (status != STATUS_SUCCESS) {
+            return status;
+        }
+        return m_motor->SetDisAutoSet(request.GetIndex(), flag, request.operation != CmdOperation::Write);
+    }
+
+protected:
+    EStatus WriteElement(std::uint16_t index, bool flag) override { return m_motor->SetDisAutoSet(index, flag, true); }
+
+private:
+    CMotorParameters* m_motor;
+};
 constexpr const char* UNITS_MS = " [ms]";
 constexpr const char* UNITS_AMPS = " [Arms]";
 constexpr const char* UNITS_MH = " [mH]";
@@ -162,9 +190,7 @@ void CMotorParameters::RegisterBrakeCommands(CCommandList& list, std::uint16_t n
         ID_DISAUTOSET, "AXIS#.MOTOR.DISAUTOSET", n, false, 0, DISAUTOSET_LAST, ATT_NV, 0, FieldbusDataType::Integer,
         std::make_shared<CGetCmdArrayDataReturnType<CMotorParameters, bool>>(
             this, [](CMotorParameters* m, std::uint16_t index) { return m->GetDisAutoSet(index); }),
-        std::make_shared<CSetCmdArrayDataReturnEStatus<CMotorParameters, bool>>(
-            this, [](CMotorParameters* m, std::uint16_t index, bool flag) { return m->SetDisAutoSet(index, flag); }),
-        Limits<bool>(false, true));
+        std::make_shared<CMotorParametersDisAutoSetSetter>(this), Limits<bool>(false, true));
     disautoset->SetNvOrder(NV_GROUP_MOTOR_FIRST);
     disautoset->SetInUseCallback(memory_read);
     list.RegisterCommand(disautoset);

@@ -48,6 +48,9 @@ public:
     // A stage of a parameter load (the NV manager's notification value), told
     // after the axes have taken it.
     virtual void OnParameterLoad(std::uint8_t /*stage*/) {}
+    // The outermost parameter load of any kind ended (a card file's too);
+    // runs on the thread of the load.
+    virtual void OnParameterLoadEnded() {}
     // At most 1: no commutation information.
     virtual std::uint8_t GetDeviceState() const = 0;
     virtual bool IsAbsoluteMultiturn() const = 0;

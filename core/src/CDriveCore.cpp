@@ -165,8 +165,8 @@ void CDriveCore::BuildSystemObjects()
         }
     }
     // A reset disarms every compare setpoint and capture channel, as at
-    // start; a load ends with its auto-arm setpoints armed as their settings
-    // allow, whatever the order in which it restored them.
+    // start; a load ends with the auto-arm setpoints it wrote armed as their
+    // settings allow, whatever the order in which it restored them.
     auto* compare_observer = new NvParameters::CManager::CCustomisedObserverStdFunction(
         [this](NvParameters::NotificationType value) {
             if (value == NvParameters::ResetFinished) {
@@ -179,7 +179,12 @@ void CDriveCore::BuildSystemObjects()
     } else {
         delete compare_observer;
     }
-    NvParameters::SetLoadEndedListener([this] { m_compare.OnParameterLoadEnded(); });
+    // Any load, a card file's too, ends with the feedbacks' mechanics its
+    // lines wrote last.
+    NvParameters::SetLoadEndedListener([this] {
+        m_compare.OnParameterLoadEnded();
+        m_feedback_manager.OnParameterLoadEnded();
+    });
     // Each axis gets the compare object; its enable-state link joins the
     // drive's list of enable states.
     for (std::uint8_t number = 1; number <= m_axis_manager.GetAxisCount(); ++number) {

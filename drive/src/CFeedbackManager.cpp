@@ -66,6 +66,13 @@ void CFeedbackManager::OnParameterLoad(std::uint8_t stage)
     }
 }
 
+void CFeedbackManager::OnParameterLoadEnded()
+{
+    for (std::size_t index = 0; index < m_feedback_count; ++index) {
+        m_feedbacks[index]->OnParameterLoadEnded();
+    }
+}
+
 void CFeedbackManager::RegisterFeedback(IPositionFeedback& feedback)
 {
     const std::uint16_t id = feedback.GetNumber();

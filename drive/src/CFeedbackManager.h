@@ -73,6 +73,9 @@ public:
     // A stage of a parameter load to every registered channel (after the
     // axes have taken it).
     void OnParameterLoad(std::uint8_t stage);
+    // The outermost parameter load of any kind ended, to every registered
+    // channel; runs on the thread of the load.
+    void OnParameterLoadEnded();
     // Deletes the null channels and empties the three tables.
     void Reset();
 

@@ -39,6 +39,7 @@
 #include "Feedback/CSinCosFeedback.h"
 #include "Feedback/CTessaformFeedback.h"
 #include "Log.h"
+#include "NvParameterActivity.h"
 #include "CDigitalIo.h"
 #include "CSmartFeedbackAdapter.h"
 #include "CSystemInfo.h"
@@ -872,7 +873,7 @@ void CPositionFeedback::SetMechanics(std::uint8_t mechanical_type)
 
 EStatus CPositionFeedback::WriteMechType(CFeedbackUserParameters::MechType type)
 {
-    if (m_loading_parameters) {
+    if (!NvParameters::IsNoLoadOrSaveRunning()) {
         m_loaded_mech_type = type;
     }
     return m_user_parameters.SetMechType(type);
@@ -891,14 +892,27 @@ void CPositionFeedback::OnParameterLoad(std::uint8_t stage)
         break;
     case NvParameters::LoadFinished:
         m_loading_parameters = false;
-        if (m_loaded_mech_type.has_value() &&
-            m_user_parameters.GetMechType().Value() != static_cast<std::uint8_t>(*m_loaded_mech_type)) {
-            (void)m_user_parameters.SetMechType(*m_loaded_mech_type);
-        }
-        m_loaded_mech_type.reset();
+        TakeLoadedMechType();
         break;
     default: break;
     }
+}
+
+void CPositionFeedback::OnParameterLoadEnded()
+{
+    // An NV load takes it at its LoadFinished, after the axes.
+    if (!m_loading_parameters) {
+        TakeLoadedMechType();
+    }
+}
+
+void CPositionFeedback::TakeLoadedMechType()
+{
+    if (m_loaded_mech_type.has_value() &&
+        m_user_parameters.GetMechType().Value() != static_cast<std::uint8_t>(*m_loaded_mech_type)) {
+        (void)m_user_parameters.SetMechType(*m_loaded_mech_type);
+    }
+    m_loaded_mech_type.reset();
 }
 
 bool CPositionFeedback::ClearFeedbackFaults(bool used_by_axis)

@@ -157,10 +157,13 @@ public:
     // identified type is the one the channel found (runs on service_thread,
     // or the starting thread for the start-up restore).
     void AfterNvLoad() override;
-    // A load ends with the mechanical type its files restored, whatever the
-    // axis derived from the motor type on the way (the restored feedback
-    // selection and source start the device and reload the motor data).
+    // A load ends with the mechanical type its files or lines wrote last,
+    // whatever the axis derived from the motor type on the way (the restored
+    // feedback selection and source start the device and reload the motor
+    // data): an NV load at its stage LoadFinished, after the axes, any other
+    // load (a card file's) when it ends.
     void OnParameterLoad(std::uint8_t stage) override;
+    void OnParameterLoadEnded() override;
     // FB#.MECHTYPE written; during a load's files, remembered for its end.
     EStatus WriteMechType(CFeedbackUserParameters::MechType type);
     // 0 nothing identified, 1 identified without commutation information
@@ -345,15 +348,18 @@ private:
     // The acting tenth call of CheckHallSequence: reads the commutation
     // angle of `axis` and the Hall bits and map, and evaluates the state.
     void RunHallSequenceCheck(std::uint16_t axis, std::uint16_t offset);
+    // The mechanical type the load wrote last, taken back.
+    void TakeLoadedMechType();
 
     CId m_id;
     std::uint8_t m_connector;
     CFeedbackUserParameters m_user_parameters;
     std::int16_t m_identified_type = 0;
     std::int16_t m_last_identified_type = 1;
-    // From the start of a parameter load to the end of its files: the
-    // FB#.MECHTYPE value they restored (none before the reset's defaults end).
+    // From the start of an NV load to the end of its files.
     bool m_loading_parameters = false;
+    // While a parameter load runs (its files or a card file's lines): the
+    // FB#.MECHTYPE value it wrote last (none before the reset's defaults end).
     std::optional<CFeedbackUserParameters::MechType> m_loaded_mech_type;
     std::uint32_t m_state = STATE_NEVER;
     vrx::CMutex m_mutex;

@@ -262,16 +262,26 @@ TEST_F(CMotorParametersAutoSetTest, ClearedFlagStaysClearedWhateverTheOutcome)
         {"success", true, ICONT, STATUS_SUCCESS, STATUS_SUCCESS, true},
     };
     Memory().peak_ma = 100;
-    for (const bool loading : {false, true}) {
+    // Only a write of the whole array (the reset's, the NV restore's) while
+    // a load runs takes what the memory cannot give as no failure; a
+    // client's write of an element answers it, while a load runs too.
+    const struct
+    {
+        const char* name;
+        bool loading;
+        bool whole_array;
+    } writes[] = {{"", false, false}, {", one element while loading", true, false},
+                  {", whole array while loading", true, true}};
+    for (const auto& [write, loading, whole_array] : writes) {
         for (const SCase& c : cases) {
-            SCOPED_TRACE(std::string(c.outcome) + (loading ? ", while loading" : ""));
+            SCOPED_TRACE(std::string(c.outcome) + write);
             m_motor.SetPositionFeedback(c.feedback ? &m_feedback : nullptr);
             ASSERT_EQ(m_motor.SetDisAutoSet(c.index, true), STATUS_SUCCESS);
             ASSERT_TRUE(Free(c.index));
             NvParameters::SetNoLoadOrSaveRunning(!loading);
-            const EStatus answer = m_motor.SetDisAutoSet(c.index, false);
+            const EStatus answer = m_motor.SetDisAutoSet(c.index, false, whole_array);
             NvParameters::SetNoLoadOrSaveRunning(true);
-            EXPECT_EQ(answer, loading ? c.answer_while_loading : c.answer);
+            EXPECT_EQ(answer, loading && whole_array ? c.answer_while_loading : c.answer);
             EXPECT_FALSE(m_motor.GetDisAutoSet(c.index));
             EXPECT_EQ(Locked(c.index), c.locked);
             EXPECT_EQ(Free(c.index), !c.locked);

@@ -5,8 +5,10 @@
 // nothing. A reset disarms every setpoint, as a fresh drive has them, so the
 // writes and loads after it answer as a fresh drive's. A load, of the
 // drive's NV files or of a card file in any order of its lines, ends with
-// every auto-arm setpoint armed whose final settings pass the arming check
-// and every other one disarmed, without an answer.
+// every auto-arm setpoint it wrote armed when its final settings pass the
+// arming check and disarmed when not, every armed setpoint whose settings it
+// wrote disarmed when they fail the check, without an answer, and every
+// other setpoint as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -273,12 +275,73 @@ TEST_F(CompareArmingProgramTest, AFullListingArmsTheSameInItsOrderAndReversed)
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "reversed" : "in order");
         if (reversed) {
-            ASSERT_NO_FATAL_FAILURE(SdParameterFile::Reverse(SdParameterFile::Path(m_sd)));
+            ASSERT_NO_FATAL_FAILURE(SdParameterFile::ReverseBeforeRowSwitches(SdParameterFile::Path(m_sd)));
         }
         Restart();
         ASSERT_EQ(Ask("SD.LOADPARAM"), "");
         Run(armed);
         EXPECT_EQ(Ask("DRV.NVLIST"), listing);
+    }
+}
+
+// Card files compared with typing their lines into a drive given the same
+// setup; `settle` is what the load's end does beyond typing.
+struct SArmingLoad
+{
+    const char* name;
+    std::vector<std::string> setup;
+    std::vector<std::string> card;
+    std::vector<std::string> typed;   // what typing the file means (a refused file types nothing)
+    std::vector<std::string> settle;  // typed after those
+    const char* answer;               // the load's
+};
+
+// A load arms and disarms what the file's lines do: a load that applies no
+// line changes no arming, a setpoint whose settings the file does not write
+// keeps its state (also armed with settings that fail the check), an
+// auto-arm line that a later line disarms leaves the setpoint disarmed, and
+// an armed setpoint whose settings the file leaves failing the check is
+// disarmed without an answer.
+TEST_F(CompareArmingProgramTest, ACardLoadArmsWhatItsLinesArmAndNothingElse)
+{
+    const std::vector<std::string> disarmed_auto_arm = {"CMP1.WIDTHVAL 1 10", "CMP1.REARM 1 2", "CMP1.ARM 1 0"};
+    const std::vector<std::string> armed_invalid = {"CMP1.WIDTHVAL 1 10", "CMP1.REARM 1 2", "CMP1.WIDTHVAL 1 0"};
+    const std::vector<std::string> armed = {"CMP1.WIDTHVAL 1 10", "CMP1.ARM 1 1"};
+    const std::vector<std::string> narrow_modulo = {"CMP1.STARTVAL 1 100", "CMP1.MODVAL1 0", "CMP1.MODVAL2 50",
+                                                    "CMP1.MODEN 1"};
+    const SArmingLoad cases[] = {
+        {"refused version",
+         disarmed_auto_arm,
+         {"DRV.NVVER 1", "USER.INT1 1"},
+         {},
+         {},
+         "Error: [0290] NV Parameters saved in drive are not compatible with firmware loaded."},
+        {"header alone", disarmed_auto_arm, {}, {}, {}, ""},
+        {"unknown line", disarmed_auto_arm, {"NO.SUCH 1"}, {"NO.SUCH 1"}, {}, "Error: [0085] Command was not found."},
+        {"auto-arm then disarmed", {}, disarmed_auto_arm, disarmed_auto_arm, {}, ""},
+        {"untouched armed setpoint that fails the check", armed_invalid, {"USER.INT1 5"}, {"USER.INT1 5"}, {}, ""},
+        {"another setpoint's lines",
+         armed_invalid,
+         {"CMP1.WIDTHVAL 2 10", "CMP1.REARM 2 2"},
+         {"CMP1.WIDTHVAL 2 10", "CMP1.REARM 2 2"},
+         {},
+         ""},
+        {"modulo range the armed setpoint fails", armed, narrow_modulo, narrow_modulo, {}, ""},
+        {"width the armed setpoint fails", armed, {"CMP1.WIDTHVAL 1 0"}, {"CMP1.WIDTHVAL 1 0"}, {"CMP1.ARM 1 0"}, ""},
+    };
+    for (const SArmingLoad& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        (void)Answers(c.setup);
+        (void)Answers(c.typed);
+        Type(c.settle);
+        const std::vector<std::string> typed = Answers({"CMP1.ARM", "CMP2.ARM", "DRV.NVLIST"});
+
+        Restart();
+        (void)Answers(c.setup);
+        ASSERT_NO_FATAL_FAILURE(WriteCard(c.card));
+        EXPECT_EQ(Ask("SD.LOADPARAM"), c.answer);
+        EXPECT_EQ(Answers({"CMP1.ARM", "CMP2.ARM", "DRV.NVLIST"}), typed);
     }
 }
 

@@ -182,6 +182,9 @@ struct SOwnerCase
     std::vector<SOwnerLine> lines;
     std::vector<std::pair<std::string, std::string>> reads;  // keyword, reading
     std::vector<std::string> before_card_load;               // typed over the state before SD.LOADPARAM
+    // The answer of that SD.LOADPARAM: the card's line clearing an auto-set
+    // flag answers as typed what the memory cannot give.
+    std::string card_answer = {};
 };
 
 }  // namespace
@@ -191,7 +194,8 @@ struct SOwnerCase
 // memory version without the value), the value is writable, listed without
 // the comment mark, and comes back through DRV.NVLOAD (after DRV.RSTVAR
 // too) and through the card (over the live state, after DRV.RSTVAR and in a
-// fresh drive), every answer empty.
+// fresh drive), every answer empty but the card's over a state that set an
+// auto-set flag, whose line clearing the flag answers as typed.
 class HandEnteredOwnerTest : public HandEnteredMotorDataTest
 {
 protected:
@@ -226,7 +230,7 @@ protected:
             for (const std::string& line : row.before_card_load) {
                 EXPECT_EQ(Ask(line), "") << line;
             }
-            EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+            EXPECT_EQ(Ask("SD.LOADPARAM"), row.card_answer);
             ExpectOwnedByUser(row, "SD.LOADPARAM");
             EXPECT_EQ(Ask("DRV.RSTVAR"), "");
             EXPECT_EQ(Ask("SD.LOADPARAM"), "");
@@ -292,7 +296,8 @@ TEST_F(HandEnteredOwnerTest, ValuesTheFeedbackMemoryDoesNotGiveAreTheUsersThroug
          {{"AXIS1.IL.FBSOURCE 2", ""}, {"AXIS1.MOTOR.BRAKEPOWERLOW 20", ""}, {"AXIS1.MOTOR.TBRAKEAPP 90", ""}},
          {{"AXIS1.MOTOR.BRAKEPOWERLOW", "20.000 [V]"}, {"AXIS1.MOTOR.TBRAKEAPP", "90 [ms]"}},
          {"AXIS1.MOTOR.DISAUTOSET 2 1", "AXIS1.MOTOR.BRAKEPOWERLOW 15", "AXIS1.MOTOR.DISAUTOSET 22 1",
-          "AXIS1.MOTOR.TBRAKEAPP 80"}},
+          "AXIS1.MOTOR.TBRAKEAPP 80"},
+         "Error: [0003] Data value is invalid."},
     });
 }
 

@@ -760,7 +760,7 @@ TEST_P(NvParametersRoundTripTest, CardFileInReverseOrderLoadsTheSame)
 {
     const std::string listing = ChangeSettings();
     ASSERT_EQ(NvParametersProgramAsk(m_client, "SD.SAVEPARAM"), "");
-    ASSERT_NO_FATAL_FAILURE(SdParameterFile::Reverse(CardParameterFile()));
+    ASSERT_NO_FATAL_FAILURE(SdParameterFile::ReverseBeforeRowSwitches(CardParameterFile()));
 
     Restart();
     EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
@@ -807,7 +807,7 @@ TEST_F(NvParametersProgramTest, DependentSettingsLoadBackFromFlashAndFromTheCard
         Restart();
         EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
         expect_saved(c, listing);
-        ASSERT_NO_FATAL_FAILURE(SdParameterFile::Reverse(CardParameterFile()));
+        ASSERT_NO_FATAL_FAILURE(SdParameterFile::ReverseBeforeRowSwitches(CardParameterFile()));
         Restart();
         EXPECT_EQ(NvParametersProgramAsk(m_client, "SD.LOADPARAM"), "");
         expect_saved(c, listing);

@@ -10,7 +10,10 @@
 // answered whatever else the file holds, and an action line takes effect
 // once, where the file puts it. The load reads no keyword whose read does
 // something, takes a value again in the units a later line sets, and logs
-// each line it refuses once, with the step that refused it.
+// each line it refuses once, with the step that refused it. A later line
+// wins for the value it writes whichever keyword it goes through; a line
+// without a value is the empty text only of a text keyword the listing
+// saves, and a read otherwise; an auto-set flag's line answers as typed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +64,51 @@ std::string ModelOf(const std::string& info)
     return info.substr(start, info.find("\r\n", start) - start);
 }
 
+// Where two long texts first differ (empty when they are the same), so that
+// a failure shows the place and not a diff of a megabyte.
+std::string FirstDifference(const std::string& actual, const std::string& expected)
+{
+    if (actual == expected) {
+        return {};
+    }
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    const std::size_t from = expected.rfind('\n', at == 0 ? 0 : at - 1);
+    const std::size_t start = from == std::string::npos ? 0 : from + 1;
+    return "at byte " + std::to_string(at) + ": \"" + actual.substr(start, 40) + "\" where \"" +
+           expected.substr(start, 40) + "\" was expected";
+}
+
+// What the drive's log gained since `seen`, which becomes the whole log.
+std::string LogGain(OfflineProcess& program, std::string& seen)
+{
+    std::string log = program.Command("log");
+    EXPECT_TRUE(log.starts_with(seen)) << "older log lines were dropped";
+    std::string gain = log.starts_with(seen) ? log.substr(seen.size()) : log;
+    seen = std::move(log);
+    return gain;
+}
+
+// The lines of `log` but the load's own: the processor's line for a
+// refused line and the card manager's.
+std::string WithoutLoadLines(const std::string& log)
+{
+    std::string kept;
+    std::size_t start = 0;
+    while (start < log.size()) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        const std::string line = log.substr(start, end - start + 1);
+        if (line.find("NvParameters/CProcessor:") == std::string::npos &&
+            line.find(" LoadParams failed [") == std::string::npos) {
+            kept += line;
+        }
+        start = end + 1;
+    }
+    return kept;
+}
+
 class ParameterFileLoadProgramTest : public FreshProgramTest
 {
 protected:
@@ -106,26 +154,68 @@ protected:
         return count;
     }
 
+    // What a drive shows after some lines: the answer (the load's, or the
+    // first error a typed line answers), its listing, the replies to
+    // `reads`, what its log gained but for the load's own lines, and its
+    // users.
+    struct SOutcome
+    {
+        std::string answer;
+        std::string listing;
+        std::vector<std::string> reads;
+        std::string log;
+        std::string users;
+    };
+
+    // A fresh drive given `setup` typed (whatever it answers), then `lines`
+    // loaded as a card file or typed.
+    void Outcome(const std::vector<std::string>& setup, const std::vector<std::string>& lines,
+                 const std::vector<std::string>& reads, bool load, SOutcome& outcome)
+    {
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        for (const std::string& line : setup) {
+            (void)Ask(line);
+        }
+        std::string seen = m_program->Command("log");
+        if (load) {
+            outcome.answer = Load(lines);
+        } else {
+            for (const std::string& line : lines) {
+                const std::string reply = Ask(line);
+                if (outcome.answer.empty() && reply.starts_with("Error: [")) {
+                    outcome.answer = reply;
+                }
+            }
+        }
+        outcome.log = WithoutLoadLines(LogGain(*m_program, seen));
+        outcome.listing = Ask("DRV.NVLIST");
+        for (const std::string& read : reads) {
+            outcome.reads.push_back(Ask(read));
+        }
+        outcome.users = Ask("DRV.LISTUSERS");
+    }
+
+    // The card file of `lines` leaves a fresh drive given `setup` as typing
+    // the lines does; the load's answer is returned.
+    std::string ExpectLoadsAsTyped(const std::vector<std::string>& setup, const std::vector<std::string>& lines,
+                                   std::vector<std::string> reads = {})
+    {
+        reads.insert(reads.end(), {"CMP1.ARM", "CMP2.ARM"});
+        SOutcome typed;
+        SOutcome loaded;
+        Outcome(setup, lines, reads, false, typed);
+        Outcome(setup, lines, reads, true, loaded);
+        EXPECT_EQ(loaded.answer, typed.answer);
+        EXPECT_EQ(FirstDifference(loaded.listing, typed.listing), "");
+        EXPECT_EQ(loaded.reads, typed.reads);
+        EXPECT_EQ(loaded.log, typed.log);
+        EXPECT_EQ(loaded.users, typed.users);
+        return loaded.answer;
+    }
+
     ScopedSdRoot m_sd;  // made before SetUp starts the program, which takes the setting
     std::string m_model;
 };
-
-// Where two long texts first differ (empty when they are the same), so that
-// a failure shows the place and not a diff of a megabyte.
-std::string FirstDifference(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected) {
-        return {};
-    }
-    std::size_t at = 0;
-    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
-        ++at;
-    }
-    const std::size_t from = expected.rfind('\n', at == 0 ? 0 : at - 1);
-    const std::size_t start = from == std::string::npos ? 0 : from + 1;
-    return "at byte " + std::to_string(at) + ": \"" + actual.substr(start, 40) + "\" where \"" +
-           expected.substr(start, 40) + "\" was expected";
-}
 
 // The value element `index` of the long table holds.
 std::int64_t TableValue(std::uint32_t index)
@@ -666,7 +756,16 @@ TEST_F(ParameterFileLoadProgramTest, ActionAndInformationLinesRunOnceWhereTheFil
 TEST_F(ParameterFileLoadProgramTest, TheLoadReadsNoKeywordWhoseReadDoesSomething)
 {
     const std::string no_challenge = "Security: User [none] asked for Root role without challenge state";
-    for (const char* line : {"DRV.PWDROOT AB12", "DRV.PWDROOT"}) {
+    // An answer logs that no challenge is drawn, as typed. The line without
+    // one is a read, as typed: it draws a code and logs nothing, and the
+    // typed answer then answers that code (wrongly).
+    const struct
+    {
+        const char* line;
+        std::size_t asked_per_load;
+        bool drawn;
+    } answers[] = {{"DRV.PWDROOT AB12", 1, false}, {"DRV.PWDROOT", 0, true}};
+    for (const auto& [line, asked_per_load, drawn] : answers) {
         SCOPED_TRACE(line);
         ASSERT_NO_FATAL_FAILURE(Restart());
         const std::size_t asked = LogLines(no_challenge);
@@ -674,9 +773,10 @@ TEST_F(ParameterFileLoadProgramTest, TheLoadReadsNoKeywordWhoseReadDoesSomething
         for (int load = 0; load < 4; ++load) {
             EXPECT_EQ(Load({line}), "");
         }
+        EXPECT_EQ(LogLines(no_challenge), asked + 4 * asked_per_load);
         EXPECT_EQ(Ask("DRV.PWDROOT AB12"), "");
-        EXPECT_EQ(LogLines(no_challenge), asked + 5);
-        EXPECT_EQ(LogLines("times to assume Root role"), failed);
+        EXPECT_EQ(LogLines(no_challenge), asked + 4 * asked_per_load + (drawn ? 0 : 1));
+        EXPECT_EQ(LogLines("times to assume Root role"), failed + (drawn ? 1 : 0));
         EXPECT_EQ(LogLines("challenges locked"), 0U);
     }
 
@@ -776,16 +876,6 @@ TEST_F(ParameterFileLoadProgramTest, EachRefusedLineIsLoggedOnceWithTheStepThatR
     EXPECT_EQ(LogLines(shift), shifts + 1);
 }
 
-// What the drive's log gained since `seen`, which becomes the whole log.
-std::string LogGain(OfflineProcess& program, std::string& seen)
-{
-    std::string log = program.Command("log");
-    EXPECT_TRUE(log.starts_with(seen)) << "older log lines were dropped";
-    std::string gain = log.starts_with(seen) ? log.substr(seen.size()) : log;
-    seen = std::move(log);
-    return gain;
-}
-
 // A refused line that carries a password, an unlock word or a challenge's
 // answer is logged with each such word masked: both the processor's line
 // and the card manager's name the keyword, the other words and the status,
@@ -845,22 +935,136 @@ TEST_F(ParameterFileLoadProgramTest, RefusedLinesAreLoggedWithTheirSecretsMasked
     }
 }
 
-// The lines of `log` but the load's own: the processor's line for a
-// refused line and the card manager's.
-std::string WithoutLoadLines(const std::string& log)
+// A later line of a file wins for the value it writes, as typed, whichever
+// keyword it goes through: each keyword the listing does not carry that
+// writes a listed value, after and before the listed line. The usual hand
+// edit, lines appended to the drive's own file, is loaded and saved again.
+TEST_F(ParameterFileLoadProgramTest, ALaterLineWinsForTheValueItWritesWhicheverKeywordItGoesThrough)
 {
-    std::string kept;
-    std::size_t start = 0;
-    while (start < log.size()) {
-        const std::size_t end = std::min(log.find('\n', start), log.size());
-        const std::string line = log.substr(start, end - start + 1);
-        if (line.find("NvParameters/CProcessor:") == std::string::npos &&
-            line.find(" LoadParams failed [") == std::string::npos) {
-            kept += line;
+    const struct
+    {
+        const char* listed;
+        const char* other;
+        const char* read;  // the other keyword, read
+    } pairs[] = {
+        {"AXIS1.ZEROV 5", "AXIS1.DISVTHRESH 1", "AXIS1.DISVTHRESH"},
+        {"AXIS1.MT.CNTL 0 0", "AXIS1.MT.TYPE 0 1", "AXIS1.MT.TYPE 0"},
+        {"AXIS1.MT.CNTL 0 0", "AXIS1.MT.TRANSITION 0 1", "AXIS1.MT.TRANSITION 0"},
+        {"AXIS1.MT.CNTL 0 0", "AXIS1.MT.DISALLOWINTERRUPT 0 1", "AXIS1.MT.DISALLOWINTERRUPT 0"},
+        {"AXIS1.MT.CNTL 0 0", "AXIS1.MT.DISALLOWZEROSTARTVEL 0 1", "AXIS1.MT.DISALLOWZEROSTARTVEL 0"},
+        {"AXIS1.IL.LIMITN -5", "AXIS1.FBUS.IL.LIMIT 3", "AXIS1.FBUS.IL.LIMIT"},
+        {"AXIS1.PL.KFB.PIN 1", "AXIS1.PL.KFB -2147483.648000", "AXIS1.PL.KFB"},
+        {"AXIS1.PL.KFB.POUT 4", "AXIS1.PL.KFB 2.5", "AXIS1.PL.KFB"},
+        // A row's setting written after the row's switch switches it off.
+        {"ACTION1.ACTIVE 1", "ACTION1.TASK 1", "ACTION1.ACTIVE"},
+    };
+    for (const auto& pair : pairs) {
+        for (const bool other_last : {true, false}) {
+            const std::vector<std::string> lines =
+                other_last ? std::vector<std::string>{pair.listed, pair.other} : std::vector<std::string>{pair.other, pair.listed};
+            SCOPED_TRACE(lines[0] + ", " + lines[1]);
+            EXPECT_EQ(ExpectLoadsAsTyped({}, lines, {pair.read}), "");
         }
-        start = end + 1;
     }
-    return kept;
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    WriteCard(ScopedSdRoot::Read(ParameterFile()) + "AXIS1.DISVTHRESH 1\r\nAXIS1.PL.KFB 2\r\n");
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(Ask("AXIS1.ZEROV"), "1.000 [rpm]");
+    EXPECT_EQ(Ask("AXIS1.PL.KFB"), "2.000000");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    const std::string saved = ScopedSdRoot::Read(ParameterFile());
+    EXPECT_NE(saved.find("\r\nAXIS1.ZEROV 1.000\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\nAXIS1.PL.KFB.PIN 2\r\nAXIS1.PL.KFB.POUT 1\r\n"), std::string::npos);
+}
+
+// A line without a value sets the empty text only for a text keyword the
+// listing saves, which shows an empty text so, also where a later line of
+// the file frees the keyword: the drive's own file of a user's empty motor
+// name, and the name's line before or after the line that frees it. Every
+// other line without a value is read, as typed, and answers and logs as
+// typed.
+TEST_F(ParameterFileLoadProgramTest, ABareLineIsTheEmptyTextOnlyOfATextKeywordTheListingSaves)
+{
+    ASSERT_NO_FATAL_FAILURE(Run({"FB1.SELECT 63", "AXIS1.IL.FBSOURCE 2", "FB1.SELECT -1"}));
+    ASSERT_EQ(Ask("AXIS1.MOTOR.NAME"), "");
+    const std::string listing = Ask("DRV.NVLIST");
+    ASSERT_EQ(Ask("SD.SAVEPARAM"), "");
+    const std::string file = ScopedSdRoot::Read(ParameterFile());
+    ASSERT_LT(file.find("\r\nAXIS1.MOTOR.NAME \r\n"), file.find("\r\nAXIS1.IL.FBSOURCE 2\r\n"));
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    const std::string memory_name = Ask("AXIS1.MOTOR.NAME");
+    ASSERT_NE(memory_name, "");
+    EXPECT_EQ(Ask("SD.LOADPARAM"), "");
+    EXPECT_EQ(Ask("AXIS1.MOTOR.NAME"), "");
+    // The listing's comments show the encoder's memory, which is not the file's.
+    const auto settings = [](const std::string& text) {
+        std::string kept;
+        for (const std::string& line : TelnetClient::SplitLines(text)) {
+            kept += line.starts_with("#") ? "" : line + "\n";
+        }
+        return kept;
+    };
+    EXPECT_EQ(FirstDifference(settings(Ask("DRV.NVLIST")), settings(listing)), "");
+
+    const struct
+    {
+        std::vector<std::string> setup;
+        std::vector<std::string> lines;
+        const char* read;
+        const char* reads;
+    } empty_texts[] = {
+        {{}, {"AXIS1.MOTOR.NAME", "AXIS1.IL.FBSOURCE 2"}, "AXIS1.MOTOR.NAME", ""},
+        {{}, {"AXIS1.IL.FBSOURCE 2", "AXIS1.MOTOR.NAME"}, "AXIS1.MOTOR.NAME", ""},
+        {{}, {"AXIS1.MOTOR.NAME"}, "AXIS1.MOTOR.NAME", memory_name.c_str()},
+        {{"AXIS1.NAME Spindle"}, {"AXIS1.NAME"}, "AXIS1.NAME", ""},
+    };
+    for (const auto& c : empty_texts) {
+        SCOPED_TRACE(c.lines[0]);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        ASSERT_NO_FATAL_FAILURE(Run(c.setup));
+        EXPECT_EQ(Load(c.lines), "");
+        EXPECT_EQ(Ask(c.read), c.reads);
+    }
+
+    const std::vector<std::string> login = {"DRV.LOGIN admin 0-0000-00000"};
+    const struct
+    {
+        std::vector<std::string> setup;
+        const char* line;
+    } reads[] = {
+        {{}, "REC.CH1"},           {{}, "REC.CH2"},           {{}, "REC.CH3"},
+        {{}, "REC.TRIGPARAM"},     {{}, "DRV.PWDROOT"},       {login, "DRV.SETUSERPWD"},
+        {login, "DRV.ADDUSER"},    {login, "DRV.DELUSER"},
+    };
+    for (const auto& c : reads) {
+        SCOPED_TRACE(c.line);
+        ExpectLoadsAsTyped(c.setup, {c.line}, {"REC.CH1", "REC.CH2", "REC.CH3", "REC.TRIGPARAM"});
+    }
+}
+
+// A card file's line clearing an auto-set flag answers as typed where the
+// motor memory cannot give the value: its version lacks the parameter, or
+// the encoder has no motor data.
+TEST_F(ParameterFileLoadProgramTest, AutoSetFlagLineAnswersWhatTheMemoryCannotGive)
+{
+    const struct
+    {
+        const char* version;
+        const char* answer;
+    } memories[] = {
+        {"0.1", "Error: [0343] Motor memory version does not contain parameter."},
+        {"0.0", "Error: [0003] Data value is invalid."},
+    };
+    for (const auto& memory : memories) {
+        SCOPED_TRACE(memory.version);
+        ASSERT_EQ(m_program->Command(std::string("fb1.memver=") + memory.version), "");
+        EXPECT_EQ(ExpectLoadsAsTyped({"AXIS1.MOTOR.DISAUTOSET 15 1"}, {"AXIS1.MOTOR.DISAUTOSET 15 0"},
+                                     {"AXIS1.MOTOR.DISAUTOSET 15"}),
+                  memory.answer);
+    }
 }
 
 // The number `text` (as the drive shows it), shown alike; none where the
@@ -896,9 +1100,12 @@ std::string ShownLike(long double value, const std::string& like)
 // line typed right after it, and a refused line's load logs what the typed
 // line logs, but for the load's own lines naming it: the load reads no
 // keyword in a way that does something, and writes a refused line once
-// where nothing else may let it through. DRV.NAME (which names the card's
-// folder), the challenges and the login are left out: their lines change
-// where the card is or who the test is.
+// where nothing else may let it through. A keyword the listing does not
+// carry, also at its bounds, whose line changes listed lines, makes two-line
+// files with each such listed line (as it was), after and before it: each
+// loads as its lines typed. DRV.NAME (which names the card's folder), the
+// challenges and the login are left out: their lines change where the card
+// is or who the test is.
 TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
 {
     std::vector<std::string> names;
@@ -912,6 +1119,30 @@ TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
         }
     }
     ASSERT_GT(names.size(), 500U);
+    // The keywords the listing carries.
+    std::set<std::string> listed;
+    for (const std::string& line : TelnetClient::SplitLines(Ask("DRV.NVLIST"))) {
+        if (!line.empty() && line[0] != '#') {
+            listed.insert(line.substr(0, line.find(' ')));
+        }
+    }
+    // Two-line files of a line of a keyword the listing does not carry and
+    // a listed line whose value it changes, in either order, load as typed.
+    std::set<std::string> writing_listed;
+    const auto load_two_lines = [&](const std::vector<std::string>& lines) {
+        SCOPED_TRACE(lines[0] + ", " + lines[1]);
+        const std::string loaded = Load(lines);
+        const std::string loaded_listing = Ask("DRV.NVLIST");
+        std::string typed;
+        for (const std::string& line : lines) {
+            const std::string reply = Ask(line);
+            if (typed.empty() && reply.starts_with("Error: [")) {
+                typed = reply;
+            }
+        }
+        EXPECT_EQ(loaded, typed);
+        EXPECT_EQ(FirstDifference(loaded_listing, Ask("DRV.NVLIST")), "");
+    };
     // The sensorless start speed's maximum follows the motor's maximum
     // speed, which a load may restore after it, so any load takes it up to
     // the largest maximum speed, where typing refuses it above the one in
@@ -963,10 +1194,20 @@ TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
                 values.push_back(ShownLike(*high + 1, maximum));
             }
             values.push_back(ShownLike(std::floor((*low + *high) / 2), maximum));
+            // A keyword the listing does not carry may write a listed value
+            // at its bounds alone (a bit of a control word).
+            if (!listed.contains(name)) {
+                values.insert(values.end(), {minimum, maximum});
+            }
         }
         for (const std::string& v : values) {
             const std::string line = name + " " + element + v;
             SCOPED_TRACE(line);
+            // Which listed values the line changes, for a keyword the listing
+            // does not carry.
+            const bool scanned = !listed.contains(name);
+            const std::vector<std::string> listing_before =
+                scanned ? TelnetClient::SplitLines(Ask("DRV.NVLIST")) : std::vector<std::string>{};
             const std::string loaded = Load({line});
             const std::string load_log = WithoutLoadLines(LogGain(*m_program, seen));
             const std::string typed = Ask(line);
@@ -980,9 +1221,28 @@ TEST_F(ParameterFileLoadProgramTest, EachKeywordsLineLoadsAsTheSameLineTyped)
                 EXPECT_EQ(load_log, typed_log);
             }
             ++lines;
+            if (scanned && typed.empty()) {
+                const std::vector<std::string> listing_after = TelnetClient::SplitLines(Ask("DRV.NVLIST"));
+                const std::set<std::string> now(listing_after.begin(), listing_after.end());
+                for (const std::string& before : listing_before) {
+                    // A motor value the memory no longer owns is listed itself.
+                    if (!before.empty() && before[0] != '#' && !before.starts_with(name + " ") &&
+                        !now.contains(before)) {
+                        writing_listed.insert(name);
+                        load_two_lines({before, line});
+                        load_two_lines({line, before});
+                    }
+                }
+                seen = m_program->Command("log");
+            }
         }
     }
     EXPECT_GT(lines, 1500U);
+    // At the values above, a current limit and the position loop's feedback
+    // gain write listed values (the views of a motion task's control word
+    // do not here: an empty task is listed with its fields' defaults).
+    EXPECT_TRUE(writing_listed.contains("AXIS1.FBUS.IL.LIMIT"));
+    EXPECT_TRUE(writing_listed.contains("AXIS1.PL.KFB"));
 }
 
 // The roles of a card file's lines, through a drive whose session the test

@@ -78,6 +78,6 @@ void CCompare::OnParametersReset()
 void CCompare::OnParameterLoadEnded()
 {
     for (const auto& channel : m_channels) {
-        (void)channel->ArmAutoArmSetpoints();
+        (void)channel->SettleLoadedSetpoints();
     }
 }

@@ -51,9 +51,9 @@ public:
     // begins a load of the drive's NV files): every setpoint of every
     // channel disarmed, as at start. Runs on the thread of the reset.
     void OnParametersReset();
-    // A parameter load (or reset) ended: the auto-arm setpoints of every
-    // channel armed when they pass the arming check, disarmed when not. Runs
-    // on the thread of the load.
+    // A parameter load (or reset) ended: every channel settles the
+    // setpoints the load wrote (CCompareChannel::SettleLoadedSetpoints).
+    // Runs on the thread of the load.
     void OnParameterLoadEnded();
 
     // The channel count as keyword 65 reads it.

@@ -192,6 +192,7 @@ EStatus CCompareChannel::ArmSetpoint(std::uint16_t index)
 
 EStatus CCompareChannel::DisarmSetpoint(std::uint16_t index)
 {
+    m_load_auto_arm &= static_cast<std::uint8_t>(~SetpointBit(index));
     Setpoint(index).control &= ~CONTROL_ARM;
     return WriteControl(index);
 }
@@ -205,9 +206,13 @@ EStatus CCompareChannel::SetRearm(std::uint16_t index, std::uint8_t mode)
         return status;
     }
     s.rearm = mode;
+    if (mode != 2) {
+        return STATUS_SUCCESS;
+    }
     // A load's lines may set the setpoint's width, start and modulo after
     // its rearm mode: the load arms it once they are all in.
-    if (mode != 2 || !NvParameters::IsNoLoadOrSaveRunning()) {
+    if (!NvParameters::IsNoLoadOrSaveRunning()) {
+        m_load_auto_arm |= SetpointBit(index);
         return STATUS_SUCCESS;
     }
     return ArmSetpoint(index);
@@ -223,17 +228,33 @@ EStatus CCompareChannel::DisarmSetpoints()
     return first;
 }
 
-EStatus CCompareChannel::ArmAutoArmSetpoints()
+EStatus CCompareChannel::SettleLoadedSetpoints()
 {
+    const std::uint8_t auto_arm = m_load_auto_arm;
+    const std::uint8_t checks = m_load_checks;
+    m_load_auto_arm = 0;
+    m_load_checks = 0;
     EStatus first = STATUS_SUCCESS;
     for (std::uint16_t i = 1; i <= SETPOINTS; ++i) {
-        if (GetSetpoint(i).rearm != 2) {
-            continue;
+        const bool valid = ValidateSetpoint(i) == STATUS_SUCCESS;
+        EStatus status = STATUS_SUCCESS;
+        if ((auto_arm & SetpointBit(i)) != 0) {
+            status = valid ? ArmSetpoint(i) : DisarmSetpoint(i);
+        } else if ((checks & SetpointBit(i)) != 0 && !valid) {
+            status = DisarmSetpoint(i);
         }
-        const EStatus status = ValidateSetpoint(i) == STATUS_SUCCESS ? ArmSetpoint(i) : DisarmSetpoint(i);
         first = first == STATUS_SUCCESS ? status : first;
     }
     return first;
+}
+
+bool CCompareChannel::PutOffToLoadEnd(std::uint8_t setpoints)
+{
+    if (NvParameters::IsNoLoadOrSaveRunning()) {
+        return false;
+    }
+    m_load_checks |= setpoints;
+    return true;
 }
 
 EStatus CCompareChannel::SetDirection(std::uint16_t index, std::uint8_t direction)
@@ -247,9 +268,9 @@ EStatus CCompareChannel::SetDirection(std::uint16_t index, std::uint8_t directio
 EStatus CCompareChannel::CheckArmedSetpoint(std::uint16_t index, EStatus status)
 {
     // A parameter load or reset passes through states on its way to the
-    // saved one and answers no arming check; its auto-arm setpoints are
-    // settled when it ends.
-    if (status != STATUS_SUCCESS || !NvParameters::IsNoLoadOrSaveRunning()) {
+    // saved one and answers no arming check: the setpoint is checked when it
+    // ends.
+    if (PutOffToLoadEnd(SetpointBit(index)) || status != STATUS_SUCCESS) {
         return status;
     }
     const CExpected<bool> armed = IsArmed(index);
@@ -285,7 +306,7 @@ EStatus CCompareChannel::SetWidthValue(std::uint16_t index, std::int64_t value)
     if (m_modulo_enabled) {
         const EStatus status = ApplyModuloToPulseEnd(index);
         if (status != STATUS_SUCCESS) {
-            return status;
+            return CheckArmedSetpoint(index, status);
         }
     }
     return CheckArmedSetpoint(index, WritePulseEnd(index));
@@ -346,6 +367,8 @@ EStatus CCompareChannel::WritePulseEnd(std::uint16_t index)
 
 EStatus CCompareChannel::SetModulo(bool on)
 {
+    // The modulo settings take part in every setpoint's arming check.
+    (void)PutOffToLoadEnd(ALL_SETPOINTS);
     if (!on) {
         m_modulo_enabled = false;
         EStatus status = m_window.Write64(REG_MODULO_LOW, 1ULL << 63);
@@ -433,9 +456,8 @@ EStatus CCompareChannel::RefreshSetpoints(bool modulo_on)
         }
         status = WritePulseEnd(i);
         // A parameter load or reset passes through states on its way to the
-        // saved one: an armed setpoint stays armed (the load settles its
-        // auto-arm setpoints when it ends).
-        if (status == STATUS_SUCCESS && NvParameters::IsNoLoadOrSaveRunning()) {
+        // saved one: an armed setpoint stays armed until the load ends.
+        if (status == STATUS_SUCCESS && !PutOffToLoadEnd(SetpointBit(i))) {
             status = ValidateSetpoint(i);
         }
         if (status != STATUS_SUCCESS) {

@@ -93,17 +93,21 @@ public:
     EStatus ArmSetpoint(std::uint16_t index);
     EStatus DisarmSetpoint(std::uint16_t index);
     // Mode 2 arms the setpoint and answers the arming check. While a
-    // parameter load runs the mode is only stored: the load arms its
-    // auto-arm setpoints when it ends (ArmAutoArmSetpoints), whatever the
-    // order of its lines.
+    // parameter load runs the mode is only stored and the setpoint noted:
+    // the load arms it when it ends (SettleLoadedSetpoints), whatever the
+    // order of its lines, unless it is disarmed before.
     EStatus SetRearm(std::uint16_t index, std::uint8_t mode);
     // After a parameter reset: every setpoint disarmed, as at start (the
     // arming is not a saved value). The first failing write's status.
     EStatus DisarmSetpoints();
-    // At the end of a parameter load: every setpoint in rearm mode 2 armed
-    // when its settings pass the arming check and disarmed when they do not,
-    // without an answer. The first failing write's status.
-    EStatus ArmAutoArmSetpoints();
+    // At the end of a parameter load, for what the load wrote: a setpoint
+    // that a rearm mode 2 write asked to arm (and nothing disarmed since) is
+    // armed when its settings pass the arming check and disarmed when they do
+    // not; any other setpoint whose arming check the load put off (a write of
+    // its width, start or the modulo settings) is disarmed when it fails the
+    // check. Every other setpoint stays as it is. Nothing is answered; the
+    // first failing write's status. Runs on the thread of the load.
+    EStatus SettleLoadedSetpoints();
     EStatus SetDirection(std::uint16_t index, std::uint8_t direction);
     // The width and start writes store their value; one that leaves an armed
     // setpoint invalid answers the validation status, as arming it would.
@@ -135,11 +139,20 @@ private:
     // `status` when it is not 0 or a parameter load or reset runs; else the
     // validation status of the setpoint when it is armed, 0 when it is not.
     EStatus CheckArmedSetpoint(std::uint16_t index, EStatus status);
+    // While a parameter load or reset runs: notes the setpoints (bit i - 1
+    // for setpoint i) whose arming check the load's end makes, and answers
+    // true; false while none runs.
+    bool PutOffToLoadEnd(std::uint8_t setpoints);
     EStatus UpdatePulseEnd(std::uint16_t index);
     EStatus ApplyModuloToPulseEnd(std::uint16_t index);
     EStatus WritePulseEnd(std::uint16_t index);
     void UpdateUnits();
     CCompareSetpoint& Setpoint(std::uint16_t index) { return m_setpoints[index - 1U]; }
+    static constexpr std::uint8_t ALL_SETPOINTS = 0xFF;
+    static constexpr std::uint8_t SetpointBit(std::uint16_t index)
+    {
+        return static_cast<std::uint8_t>(1U << (index - 1U));
+    }
 
     std::uint16_t m_number;
     CCompareSourceFeed m_feed;
@@ -163,4 +176,10 @@ private:
     // The keywords in source units (null until registration).
     std::array<CCommand*, 6> m_scaled_commands{};
     std::array<CCompareSetpoint, SETPOINTS> m_setpoints{};
+    // What the running parameter load wrote, for its end (bit i - 1 for
+    // setpoint i): the setpoints a rearm mode 2 write asked to arm, and
+    // those whose arming check was put off. Touched on the thread of the
+    // load (and the keyword thread, which is the same).
+    std::uint8_t m_load_auto_arm = 0;
+    std::uint8_t m_load_checks = 0;
 };

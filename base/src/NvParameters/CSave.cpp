@@ -136,6 +136,25 @@ EStatus CSave::SerializeValue(CCommand& command, std::uint8_t& stored_type, std:
     return STATUS_SUCCESS;
 }
 
+void CSave::CollectSavedState(IKeywordTable& keywords, CCommandList& list, std::vector<std::uint8_t>& state,
+                              std::vector<std::uint8_t>& value)
+{
+    state.clear();
+    const std::vector<IKeywordTable::SKeywordEntry>& table = keywords.GetKeywordTable();
+    for (std::uint32_t i = 0; i < table.size(); ++i) {
+        CCommand* command = list.GetCommandInstance(table[i].id, table[i].instance);
+        if (command == nullptr || !command->IsNvCandidate()) {
+            continue;
+        }
+        std::uint8_t stored_type = 0;
+        const EStatus status = SerializeValue(*command, stored_type, value);
+        AppendLe(state, i, 4);
+        AppendLe(state, status, 2);
+        AppendLe(state, value.size(), 4);
+        state.insert(state.end(), value.begin(), value.end());
+    }
+}
+
 EStatus CSave::ValueSize(CCommand& command, std::uint32_t& size)
 {
     const std::uint8_t data_type = command.GetDataType();

@@ -49,6 +49,12 @@ public:
     // The value bytes of a keyword as stored and their stored type; 1 for a
     // data type that cannot be saved, else the status of a failing read.
     static EStatus SerializeValue(CCommand& command, std::uint8_t& stored_type, std::vector<std::uint8_t>& bytes);
+    // What saves of both files would hold now, to compare one moment with
+    // another: each savable keyword's table entry and its value as its
+    // record holds it (the status of a read that fails), in table order, into
+    // `state`; `value` is working space.
+    static void CollectSavedState(IKeywordTable& keywords, CCommandList& list, std::vector<std::uint8_t>& state,
+                                  std::vector<std::uint8_t>& value);
 
 private:
     struct SRecord
