@@ -30,8 +30,8 @@ EStatus CReset::ResetAll()
     // put back finds a device without the motor memory that held the motor
     // keywords, and frees them with the memory's values. The walk left them
     // out, so it runs again, in the same order over every keyword now
-    // resettable, as long as the table holds a resettable one no walk has
-    // reset yet; a drive reset in one command is as a fresh drive is. Only
+    // resettable, as long as the table holds a resettable one that no walk
+    // has reset; a drive reset in one command is as a fresh drive is. Only
     // the last walk's refusals are reported.
     std::vector<SResettable> keywords = CollectResettable();
     std::unordered_set<const CCommand*> walked;
